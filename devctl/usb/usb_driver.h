@@ -1,0 +1,50 @@
+// The USB driver interface: the seven operations the library needs from a driver (count,
+// description by index, open by description, write, read, close, device information).
+// Backends: libftdi1 (real writers), Unix sockets (virtual writers), in-process (tests).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qel::usb {
+
+// One open device. Destroying it closes it.
+class UsbPort {
+public:
+    virtual ~UsbPort() = default;
+    // One write call. Returns false when the call failed; `written` holds the bytes accepted.
+    virtual bool Write(std::span<const uint8_t> bytes, size_t& written) = 0;
+    // One read call: blocks until buffer.size() bytes arrived or the port's read time-out
+    // expired. Returns false when the call failed; `got` holds the bytes received (fewer than
+    // asked after a time-out or when the peer went away).
+    virtual bool Read(std::span<uint8_t> buffer, size_t& got) = 0;
+    // The interface's USB serial number (at most 16 characters). False when the query failed.
+    virtual bool SerialNumber(std::string& serial) = 0;
+};
+
+class UsbDriver {
+public:
+    virtual ~UsbDriver() = default;
+    // Enumerates the devices now attached; indices are valid until the next Count().
+    virtual uint32_t Count() = 0;
+    // Description text of device `index` (empty when the index is out of range).
+    virtual std::string Description(uint32_t index) = 0;
+    // Opens the first device whose description equals `description`; null on failure.
+    virtual std::unique_ptr<UsbPort> OpenByDescription(std::string_view description) = 0;
+};
+
+// The driver new links use: real devices first (libftdi1), then virtual writers (sockets), unless
+// a test installed its own driver.
+std::shared_ptr<UsbDriver> ActiveDriver();
+// Replaces the active driver (null restores the default). For tests and tools.
+void SetActiveDriver(std::shared_ptr<UsbDriver> driver);
+
+// Read time-out of ports opened from now on, in milliseconds (default QelREAD_TIMEOUT_MS).
+uint32_t ReadTimeoutMs();
+void SetReadTimeoutMs(uint32_t ms);
+
+}  // namespace qel::usb
