@@ -238,6 +238,7 @@ struct SetListEntry {
     char FirstName[32];
     uint8_t Unused[2];
     char SecondName[32];  // slot in use when its first character is neither ' ' nor NUL
+    uint8_t Tail[2];      // beyond the 65 bytes a list item carries; stays zero
 };
 
 // Per-socket progress and result of a device operation.
@@ -266,7 +267,7 @@ struct HexProgressRecord {
 static_assert(sizeof(ParameterRecord) == QelPRM_RECORD_SIZE);
 static_assert(sizeof(PrmListEntry) == 38);
 static_assert(sizeof(SetListEntry) == 69);
-static_assert(sizeof(ProgressRecord) == 548);
+static_assert(sizeof(ProgressRecord) == 540);
 
 // Loader failure codes (HexProgressRecord::ErrorCode).
 inline constexpr uint32_t QelHEX_READ_FAILED = 2;   // file not read completely / no memory
