@@ -1,0 +1,37 @@
+#include "frame/exchange.h"
+
+#include "api/session_internals.h"
+
+namespace qel::frame {
+
+usb::UsbPort* Port(SessionBlock& session) {
+    return Internals(session).link.get();
+}
+
+uint32_t SendRequest(SessionBlock& session, uint8_t code, std::span<const uint8_t> payload) {
+    return Send(Port(session), Build(code, payload));
+}
+
+uint32_t RequestFixed(SessionBlock& session, uint8_t code, std::span<const uint8_t> payload,
+                      std::span<uint8_t> answer) {
+    SendRequest(session, code, payload);
+    if (uint32_t r = Read(Port(session), answer)) return r;
+    if (answer.size() > kHeaderSize) session.WriterResult = answer[kHeaderSize];
+    return QelOK;
+}
+
+uint32_t PullFixed(SessionBlock& session, std::span<uint8_t> item) {
+    SendRequest(session, CMD_NEXT);
+    return Read(Port(session), item);
+}
+
+uint32_t PullVariable(SessionBlock& session, std::span<uint8_t> buffer, size_t& frameSize) {
+    SendRequest(session, CMD_NEXT);
+    return ReadVariable(Port(session), buffer, frameSize);
+}
+
+uint32_t ReadFixed(SessionBlock& session, std::span<uint8_t> answer) {
+    return Read(Port(session), answer);
+}
+
+}  // namespace qel::frame

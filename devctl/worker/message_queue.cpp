@@ -1,0 +1,41 @@
+#include "worker/message_queue.h"
+
+#include <algorithm>
+
+namespace qel::worker {
+
+void MessageQueue::Post(uint32_t message) {
+    {
+        std::lock_guard lock(mutex_);
+        messages_.push_back(message);
+    }
+    posted_.notify_all();
+}
+
+std::optional<uint32_t> MessageQueue::TakeLocked(uint32_t first, uint32_t last) {
+    auto it = std::find_if(messages_.begin(), messages_.end(),
+                           [&](uint32_t m) { return m >= first && m <= last; });
+    if (it == messages_.end()) return std::nullopt;
+    uint32_t message = *it;
+    messages_.erase(it);
+    return message;
+}
+
+uint32_t MessageQueue::WaitInRange(uint32_t first, uint32_t last) {
+    std::unique_lock lock(mutex_);
+    std::optional<uint32_t> message;
+    posted_.wait(lock, [&] { return (message = TakeLocked(first, last)).has_value(); });
+    return *message;
+}
+
+std::optional<uint32_t> MessageQueue::TakeInRange(uint32_t first, uint32_t last) {
+    std::lock_guard lock(mutex_);
+    return TakeLocked(first, last);
+}
+
+size_t MessageQueue::Size() const {
+    std::lock_guard lock(mutex_);
+    return messages_.size();
+}
+
+}  // namespace qel::worker
