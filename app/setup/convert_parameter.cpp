@@ -15,7 +15,11 @@ int32_t ConvertParameter(const ConversionContext& context, uint32_t clockHz, Con
         // Family 2 states its times in microseconds already; the others in clock cycles.
         if (context.deviceFamily != 2) {
             float clockMHz = static_cast<float>(clockHz) / 1000000.0f;
-            x = clockMHz > 0.0f ? x / clockMHz : std::numeric_limits<float>::infinity();
+            if (clockMHz > 0.0f) {
+                x /= clockMHz;
+            } else if (x > 0.0f) {
+                x = std::numeric_limits<float>::infinity();
+            }
         }
         if (addCharacterTime) {
             x += static_cast<float>(CharacterTime(context.deviceFamily, context.baudRate));
