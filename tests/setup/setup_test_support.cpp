@@ -45,10 +45,6 @@ void PutLe16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
     bytes.at(offset + 1) = uint8_t(value >> 8);
 }
 
-}  // namespace setup_test
-
-namespace setup_test {
-
 using qel::setup::ButtonOperation;
 using qel::setup::ClockSource;
 using qel::setup::OperationMode;
@@ -130,10 +126,6 @@ SetupRecord Family3Setup() {
     r.fsBlockEnd = 63;
     return r;
 }
-
-}  // namespace setup_test
-
-namespace setup_test {
 
 BuildRun RunBuild(std::vector<uint8_t> parameters, const qel::setup::SetupRecord& setup,
                   qel::setup::WriterVariant variant, qel::setup::Language language) {

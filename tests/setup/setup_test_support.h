@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "setup/setting_builder.h"
 #include "setup/setup_messages.h"
+#include "setup/setup_record.h"
 
 namespace setup_test {
 
@@ -30,24 +32,12 @@ class RecordingSink : public qel::setup::SetupMessageSink {
     std::vector<qel::setup::SetupMessage> shown;
 };
 
-}  // namespace setup_test
-
-#include "setup/setup_record.h"
-
-namespace setup_test {
-
 // The set-ups the committed setting files were built from (family 1 has a second one for the
 // single writer).
 qel::setup::SetupRecord Family1Setup();
 qel::setup::SetupRecord Family1SingleSetup();
 qel::setup::SetupRecord Family2Setup();
 qel::setup::SetupRecord Family3Setup();
-
-}  // namespace setup_test
-
-#include "setup/setting_builder.h"
-
-namespace setup_test {
 
 inline constexpr uint8_t kFill = 0xAA;  // what a setting image holds before a build
 
