@@ -70,6 +70,11 @@ void StopWorkerAndFree(SessionBlock* session) {
         delete session;
         return;
     }
+    {
+        // The caller may destroy its window once we return: the worker must not notify it again.
+        std::lock_guard blockLock(internals->blockLock);
+        session->NotifyWindow = nullptr;
+    }
     internals->orphaned = true;
     internals->thread.detach();
 }

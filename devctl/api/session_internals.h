@@ -15,6 +15,9 @@ struct QelSessionInternals {
     std::mutex blockLock;  // argument copies, ring posts and fetches; never held across USB I/O
     qel::worker::MessageQueue queue;
     std::unique_ptr<qel::usb::UsbPort> link;  // owned by the worker thread
+    // Queue mark taken when the worker last published a record: requests posted before it
+    // arrived while the operation ran; later ones may answer that record.
+    uint64_t publishMark = 0;
 
     // Hand-over at close: a closer that gives up waiting leaves the block to the worker, which
     // frees it when it finally ends, so nothing it still touches is freed under it.

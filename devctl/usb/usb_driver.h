@@ -33,7 +33,8 @@ public:
     virtual uint32_t Count() = 0;
     // Description text of device `index` (empty when the index is out of range).
     virtual std::string Description(uint32_t index) = 0;
-    // Opens the first device whose description equals `description`; null on failure.
+    // Opens the first device with description `description` that opens (devices tried in index
+    // order, so a stale entry does not hide a live one); null when none opens.
     virtual std::unique_ptr<UsbPort> OpenByDescription(std::string_view description) = 0;
 };
 

@@ -10,7 +10,8 @@
 namespace qel::worker {
 namespace {
 
-// Caller holds blockLock. Publishes the pending record and returns the window to notify.
+// Caller holds blockLock. Publishes the pending record and notifies the window. Notifying under
+// the lock lets a closing session detach the window for good (PostMessage never blocks).
 void PublishLocked(SessionBlock& session, uint32_t err, uint32_t percent, uint32_t total) {
     ProgressRecord& record = session.ProgressRing[session.WriteIndex % QelRING_SIZE];
     record.Seq = session.State;
@@ -18,13 +19,10 @@ void PublishLocked(SessionBlock& session, uint32_t err, uint32_t percent, uint32
     record.Val = std::min<uint32_t>(percent, 100);
     record.Max = total;
     session.WriteIndex = (session.WriteIndex + 1) % QelRING_SIZE;
-}
-
-void Notify(SessionBlock& session) {
+    Internals(session).publishMark = Internals(session).queue.Mark();
     // Read once: the caller may redirect notifications at any time.
     QelWindow* window = session.NotifyWindow;
-    uint32_t message = session.NotifyMessage;
-    if (window) window->PostMessage(message);
+    if (window) window->PostMessage(session.NotifyMessage);
 }
 
 }  // namespace
@@ -54,7 +52,6 @@ void Post(SessionBlock& session, uint32_t err, uint32_t percent, uint32_t total,
         va_end(args);
         PublishLocked(session, err, percent, total);
     }
-    Notify(session);
 }
 
 void ReportFailure(SessionBlock& session, uint32_t err, uint32_t dstCmd, const char* title,
@@ -73,7 +70,6 @@ void ReportFailure(SessionBlock& session, uint32_t err, uint32_t dstSts, uint32_
         record.DstCmd = dstCmd;
         PublishLocked(session, err, 100, 100);
     }
-    Notify(session);
 }
 
 ProgressRecord* Fetch(SessionBlock& session) {

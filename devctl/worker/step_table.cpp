@@ -1,6 +1,7 @@
 // Which step each worker state runs. States without a row have no step of their own.
 #include "devctl/variant.h"
 #include "ops/steps.h"
+#include "transfers/steps.h"
 #include "worker/steps.h"
 
 namespace qel::worker {
@@ -14,11 +15,13 @@ struct StepRow {
 constexpr StepRow kGangOnly[] = {
     {QelSEQ_SBUTTONINFO, ops::StartButtonInfoStep},
     {QelSEQ_BTNMASK, ops::ButtonMaskStep},
+    {QelSEQ_FIRMUPDATE, transfers::FirmwareUpdateStep},
 };
 
 // The single writer's firmware update runs in state 48.
 constexpr StepRow kSingleOnly[] = {
     {QelSEQ_BTNMASK, nullptr},
+    {QelSEQ_SBUTTONINFO, transfers::FirmwareUpdateStep},
 };
 
 constexpr StepRow kCommon[] = {
@@ -37,6 +40,23 @@ constexpr StepRow kCommon[] = {
     {QelSEQ_START, ops::StartStep},
     {QelSEQ_BUILDNO, ops::BuildNumberStep},
     {QelSEQ_GUIQUIT, ops::QuitStep},
+    {QelSEQ_PRMSEND, transfers::PrmSendStep},
+    {QelSEQ_PRMUPLOAD, transfers::PrmUploadStep},
+    {QelSEQ_PRMLIST, transfers::PrmListStep},
+    {QelSEQ_HEXDOWNLOAD, transfers::HexDownloadStep},
+    {QelSEQ_HEXUPLOAD, transfers::HexUploadStep},
+    {QelSEQ_HEXINFO, transfers::HexInfoStep},
+    {QelSEQ_SETSEND, transfers::SetSendStep},
+    {QelSEQ_SETUPLOAD, transfers::SetUploadStep},
+    {QelSEQ_SETLIST, transfers::SetListStep},
+    {QelSEQ_PRMSETLIST, transfers::PrmSetListStep},
+    {QelSEQ_SETDELETE, transfers::SetDeleteStep},
+    {QelSEQ_SETPRMUPLOAD, transfers::SetPrmUploadStep},
+    {QelSEQ_SETDEFAULTGET, transfers::SetDefaultGetStep},
+    {QelSEQ_SETDEFAULTSET, transfers::SetDefaultSetStep},
+    {QelSEQ_LOGINFO, transfers::LogInfoStep},
+    {QelSEQ_LOGCLEAR, transfers::LogClearStep},
+    {QelSEQ_READ, transfers::ReadBackStep},
 };
 
 template <size_t N>

@@ -113,7 +113,9 @@ void RunStep(SessionBlock& session) {
         RunAbortHandler(session);
         return;
     }
-    if (step(session) != 0) session.StepPending = 0;
+    // Every operation of this library finishes in one step.
+    step(session);
+    session.StepPending = 0;
 }
 
 }  // namespace
@@ -137,28 +139,39 @@ uint32_t Enter(SessionBlock& session, uint32_t message) {
     return QelOK;
 }
 
+// Looks at the requests that arrived while an operation ran (before its last record was
+// published): quit ends the worker (false), abort is remembered for the next operation, other
+// device requests are dropped. Requests from the initialization on, and requests posted in
+// answer to the operation's last record, stay queued for the idle worker.
+static bool DrainWhileBusy(SessionBlock& session, uint64_t mark) {
+    QelSessionInternals& internals = Internals(session);
+    while (auto message =
+               internals.queue.TakeInRange(QelMSG_FIRST, QelMSG_LAST_DROPPED_WHILE_BUSY, mark)) {
+        if (*message == QelMSG_QUIT) return false;
+        if (*message == QelMSG_ABORT) session.AbortRequested = 1;
+    }
+    return true;
+}
+
 void Run(SessionBlock& session) {
     QelSessionInternals& internals = Internals(session);
     session.State = QelSEQ_IDLE;
     session.StepPending = 0;
     session.AbortRequested = 0;
     for (;;) {
-        if (session.State == QelSEQ_IDLE) {
-            uint32_t message = internals.queue.WaitInRange(QelMSG_FIRST, kTraits.lastQueueMessage);
-            if (message == QelMSG_QUIT) return;
-            if (message < QelMSG_QUIT || message > kTraits.lastThreadMessage) continue;
-            if (uint32_t failure = Enter(session, message)) ReportEntryFailure(session, failure);
-        } else {
-            // Busy: only quit and abort are honoured; other device requests are dropped, and
-            // requests from QelMSG_START on wait until the worker is idle again.
-            while (auto message =
-                       internals.queue.TakeInRange(QelMSG_FIRST, QelMSG_LAST_DROPPED_WHILE_BUSY)) {
-                if (*message == QelMSG_QUIT) return;
-                if (*message == QelMSG_ABORT) session.AbortRequested = 1;
-            }
-        }
+        uint32_t message = internals.queue.WaitInRange(QelMSG_FIRST, kTraits.lastQueueMessage);
+        if (message == QelMSG_QUIT) return;
+        if (message < QelMSG_QUIT || message > kTraits.lastThreadMessage) continue;
+        if (uint32_t failure = Enter(session, message)) ReportEntryFailure(session, failure);
+        if (session.State == QelSEQ_IDLE) continue;
+        // A state was entered: its step runs in the same pass.
+        internals.publishMark = UINT64_MAX;
         RunStep(session);
-        if (session.StepPending == 0) session.State = QelSEQ_IDLE;
+        const uint64_t mark =
+            internals.publishMark != UINT64_MAX ? internals.publishMark : internals.queue.Mark();
+        const bool goOn = DrainWhileBusy(session, mark);
+        session.State = QelSEQ_IDLE;
+        if (!goOn) return;
     }
 }
 
