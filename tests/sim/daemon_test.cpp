@@ -106,6 +106,14 @@ class Client {
     bool connected_ = false;
 };
 
+class DaemonContract : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(DaemonBinary()))
+            << DaemonBinary() << " missing: QEL_BIN_DIR names the directory of writer-sim";
+    }
+};
+
 std::string FileText(const fs::path& path) {
     std::ifstream in(path);
     std::string text;
@@ -113,7 +121,7 @@ std::string FileText(const fs::path& path) {
     return text;
 }
 
-TEST(Daemon, ServesClientsInTurnAndCleansUpOnSigterm) {
+TEST_F(DaemonContract, ServesClientsInTurnAndCleansUpOnSigterm) {
     simtest::TempDir dir;
     Daemon daemon({DaemonBinary().string(), "--name", "bench1", "--variant", "single", "--serial",
                    "SN42", "--build-number", "300"},
@@ -135,7 +143,7 @@ TEST(Daemon, ServesClientsInTurnAndCleansUpOnSigterm) {
     EXPECT_FALSE(fs::exists(dir.path() / "bench1.serial"));
 }
 
-TEST(Daemon, ServesASeededStateAndRefusesASecondWriterOfTheSameName) {
+TEST_F(DaemonContract, ServesASeededStateAndRefusesASecondWriterOfTheSameName) {
     simtest::TempDir dir;
     auto setting = simtest::MakeSetting({});
     std::ofstream(dir.path() / "a.set", std::ios::binary)
@@ -168,7 +176,7 @@ TEST(Daemon, ServesASeededStateAndRefusesASecondWriterOfTheSameName) {
     EXPECT_EQ(daemon.Stop(), 0);
 }
 
-TEST(Daemon, BadOptionsEndWithAnError) {
+TEST_F(DaemonContract, BadOptionsEndWithAnError) {
     simtest::TempDir dir;
     EXPECT_EQ(RunToEnd({DaemonBinary().string(), "--target-fault", "9:43"}, dir.path()), 1);
     EXPECT_EQ(RunToEnd({DaemonBinary().string(), "--speed", "0"}, dir.path()), 1);

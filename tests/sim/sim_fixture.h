@@ -17,8 +17,11 @@
 #include "sim/bytes.h"
 #include "sim/frame.h"
 #include "sim/writer.h"
+#include "support/sim_seed.h"
 
 namespace simtest {
+
+using namespace qeltest::simseed;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -38,63 +41,6 @@ class ManualClock {
     std::shared_ptr<std::chrono::steady_clock::time_point> now_ =
         std::make_shared<std::chrono::steady_clock::time_point>();
 };
-
-// A parameter file: its number at bytes 6..9 and its name at 16.
-inline Bytes MakePrm(std::array<uint8_t, 4> number, const std::string& name) {
-    Bytes prm(16384, 0);
-    prm[0] = 6;
-    std::copy(number.begin(), number.end(), prm.begin() + 6);
-    std::copy(name.begin(), name.end(), prm.begin() + 16);
-    return prm;
-}
-
-struct SettingSpec {
-    uint32_t start = 0;
-    uint32_t end = 0x0FFF;
-    std::array<uint8_t, 4> prm{0x11, 0x22, 0x33, 0x44};
-    std::string name = "SET-A";
-    std::string prmName = "PRM-A";
-    uint8_t family = 1;
-    uint8_t signatureCode = 0;  // byte 82: 3 selects the 27-byte signature
-    uint8_t commandOptions = 0;
-    uint8_t securityByte = 0xFF;
-};
-
-inline Bytes MakeSetting(const SettingSpec& spec) {
-    Bytes set(16384, 0);
-    set[0] = 2;
-    std::copy(spec.prm.begin(), spec.prm.end(), set.begin() + 6);
-    std::copy(spec.prmName.begin(), spec.prmName.end(), set.begin() + 16);
-    std::copy(spec.name.begin(), spec.name.end(), set.begin() + 48);
-    set[80] = spec.family;
-    set[82] = spec.signatureCode;
-    set[99] = spec.commandOptions;
-    set[100] = spec.securityByte;
-    for (int i = 0; i < 32; ++i) set[160 + i] = uint8_t(0xA0 + i);  // device identification
-    for (int i = 0; i < 4; ++i) {
-        set[208 + i] = uint8_t(spec.start >> (8 * i));
-        set[212 + i] = uint8_t(spec.end >> (8 * i));
-    }
-    return set;
-}
-
-// An image whose byte at address a is (a * 7 + 3) & 0xFF, `size` bytes long.
-inline Bytes PatternImage(size_t size) {
-    Bytes image(size);
-    for (size_t a = 0; a < size; ++a) image[a] = uint8_t(a * 7 + 3);
-    return image;
-}
-
-// A writer with one setting in slot 1 (the default), its parameter file and a pattern image.
-inline sim::Seed ReadyWriterSeed(const SettingSpec& spec = {}) {
-    sim::Seed seed;
-    seed.parameterFiles.push_back(MakePrm(spec.prm, spec.prmName));
-    seed.settings[1] = MakeSetting(spec);
-    seed.defaultSlot = 1;
-    seed.images[1] =
-        sim::MakeStoredImage("app.hex", PatternImage(spec.end + 1), spec.end, "20240102030405");
-    return seed;
-}
 
 // The host side of a link to an in-process writer.
 class Host {
