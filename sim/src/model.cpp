@@ -13,14 +13,6 @@ constexpr FirmwareVersion kReleaseWriterVersion{1, 5};
 constexpr FirmwareVersion kReleaseSocketVersion{2, 5};
 constexpr uint16_t kReleaseBuild = 42;
 
-Versions ReleaseVersions() {
-    Versions versions;
-    versions.writer = kReleaseWriterVersion;
-    versions.build = kReleaseBuild;
-    versions.sockets.fill(kReleaseSocketVersion);
-    return versions;
-}
-
 std::string DefaultIdentity(Variant variant) {
     return variant == Variant::Gang ? "Kestrin-01 GANG WRITER (simulated)"
                                     : "Dovelin-01 WRITER (simulated)";
@@ -33,6 +25,14 @@ bool Consume(int& times) {
 }
 
 }  // namespace
+
+Versions ReleaseVersions() {
+    Versions versions;
+    versions.writer = kReleaseWriterVersion;
+    versions.build = kReleaseBuild;
+    versions.sockets.fill(kReleaseSocketVersion);
+    return versions;
+}
 
 const WriterModel::Route WriterModel::kRoutes[] = {
     {CMD_START, &WriterModel::OnStart, false},

@@ -40,6 +40,9 @@ struct Push {
     std::optional<ImageInfo> info;
 };
 
+// The versions a writer runs after a firmware update (and without stored versions).
+Versions ReleaseVersions();
+
 class WriterModel {
   public:
     static Result<std::unique_ptr<WriterModel>> Create(const WriterOptions& options);
@@ -148,7 +151,7 @@ class WriterModel {
     std::vector<uint8_t> OnFirmwareUpdate(const Request& request);
     std::vector<uint8_t> OnFirmwareFrame(const Request& request);
     std::vector<uint8_t> EndFirmwareUpdate();
-    std::vector<uint8_t> FirmwareAnswer(uint8_t head, uint8_t status) const;
+    std::vector<uint8_t> FirmwareAnswer(uint8_t head, uint8_t status, bool units) const;
 
     Variant variant_;
     double speed_;

@@ -107,7 +107,7 @@ class Client {
 };
 
 class DaemonContract : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(DaemonBinary()))
             << DaemonBinary() << " missing: QEL_BIN_DIR names the directory of writer-sim";
