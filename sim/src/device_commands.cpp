@@ -75,6 +75,7 @@ std::vector<uint8_t> WriterModel::OnDeviceCommand(const Request& request) {
     }
 
     auto now = Now();
+    LogCounters log = nand_.Log();
     std::vector<uint8_t> socketBytes(kGangSockets, 0);
     for (int socket = 1; socket <= Sockets(); ++socket) {
         auto& run = runs_[size_t(socket - 1)];
@@ -107,8 +108,10 @@ std::vector<uint8_t> WriterModel::OnDeviceCommand(const Request& request) {
                                             OperationInput{*setting, data, serial});
             run = PlanRun(code, outcome, *setting, now, speed_);
         }
-        CountResult(code, *run);
+        CountResult(code, *run, log);
     }
+    // A log that cannot be written keeps its old counts; the programming itself went on.
+    if (device->counted) (void)nand_.StoreLog(log);
     if (!IsGang()) return StatusAnswer(code, status::kOk);
     return StatusAnswer(code, status::kOk, socketBytes);
 }

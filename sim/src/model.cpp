@@ -278,10 +278,9 @@ std::vector<uint8_t> WriterModel::OnEnd(const Request&) {
     return answer;
 }
 
-void WriterModel::CountResult(uint8_t command, const SocketRun& run) {
+void WriterModel::CountResult(uint8_t command, const SocketRun& run, LogCounters& log) const {
     auto device = FindDeviceCommand(command);
     if (!device || !device->counted) return;
-    LogCounters log = nand_.Log();
     if (run.failAt) {
         ++log.ng;
         log.history.insert(log.history.begin(), run.failCode);
@@ -289,8 +288,6 @@ void WriterModel::CountResult(uint8_t command, const SocketRun& run) {
     } else {
         ++log.ok;
     }
-    // A log that cannot be written keeps its old counts; the programming itself went on.
-    (void)nand_.StoreLog(log);
 }
 
 }  // namespace sim

@@ -105,7 +105,7 @@ class WriterModel {
                                    std::function<std::vector<uint8_t>(size_t)> item,
                                    std::vector<uint8_t> closing, std::vector<uint8_t> first);
     std::vector<uint8_t> StartPush(Push push, std::vector<uint8_t> first);
-    void CountResult(uint8_t command, const SocketRun& run);
+    void CountResult(uint8_t command, const SocketRun& run, LogCounters& log) const;
 
     // Start exchange and short commands.
     std::vector<uint8_t> OnStart(const Request& request);
