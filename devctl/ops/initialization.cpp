@@ -83,7 +83,8 @@ void StoreGangInfo(SessionBlock& session, std::span<const uint8_t> payload) {
         std::span(session.StartInfoRest, std::min(in.remaining(), sizeof session.StartInfoRest)));
 }
 
-// The single writer's item: one socket, and the OK / NG counters.
+// The single writer's item: its version (also its one socket's), build number and the OK / NG
+// counters.
 void StoreSingleInfo(SessionBlock& session, std::span<const uint8_t> payload) {
     ByteReader in(payload);
     in.skip(1);
@@ -94,14 +95,14 @@ void StoreSingleInfo(SessionBlock& session, std::span<const uint8_t> payload) {
         session.DefaultSetNumber = defaultSet;
         session.ActiveSetNumber = defaultSet;
     }
-    session.StartInfoValue = in.be16().value_or(0);
     std::memset(session.SocketVersions, 0xFF, sizeof session.SocketVersions);
     in.copy(std::span(reinterpret_cast<uint8_t*>(session.SocketVersions), 2));
+    session.StartInfoValue =
+        uint16_t(session.SocketVersions[0] << 8 | session.SocketVersions[0] >> 8);
     in.copy(std::span(reinterpret_cast<uint8_t*>(&session.BuildNumber), 2));
-    session.SocketValues[0] = in.be16().value_or(0);
-    in.copy(session.StartInfoBlock);
     session.LogCounters[0] = in.be32().value_or(0);
     session.LogCounters[1] = in.be32().value_or(0);
+    in.copy(session.StartInfoBlock);
     std::memset(session.StartInfoRest, 0, sizeof session.StartInfoRest);
     in.copy(
         std::span(session.StartInfoRest, std::min(in.remaining(), sizeof session.StartInfoRest)));

@@ -1,5 +1,6 @@
 // The progress poll: follows a started device command on every active socket until all have
 // finished, then reports the completion or the first socket's failure.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -80,7 +81,8 @@ uint32_t PercentOf(const SessionBlock& session, uint32_t count) {
     ByteReader range(std::span(session.SettingImage + 208, 8));
     const int64_t start = *range.le32(), end = *range.le32();
     if (end <= start) return 100;
-    return uint32_t(uint64_t(count) * 100 / uint64_t(end - start));
+    // Capped: a count past the range would otherwise make a progress record look final.
+    return uint32_t(std::min<uint64_t>(uint64_t(count) * 100 / uint64_t(end - start), 100));
 }
 
 void StoreFinishedResults(SessionBlock& session, SocketState& socket, const PollAnswer& answer) {
@@ -192,7 +194,10 @@ uint32_t GangPoll(SessionBlock& session) {
                          poll.percent - 1);
             break;
         }
-        worker::Post(session, 0, poll.percent, 100, "PROGRESS %u Completion", poll.percent);
+        // A socket can reach the whole range before it reports finished: 100 would read as the
+        // end of the operation.
+        const uint32_t shown = std::min<uint32_t>(poll.percent, 99);
+        worker::Post(session, 0, shown, 100, "PROGRESS %u Completion", shown);
     }
     return FinishGang(session, poll);
 }

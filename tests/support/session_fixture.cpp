@@ -35,9 +35,14 @@ SessionFixture::SessionFixture(std::shared_ptr<qel::usb::InProcessDriver> driver
     if (!session_) throw std::runtime_error("QelFlshOpen failed");
 }
 
+SessionFixture::SessionFixture(ActiveDriver) {
+    session_ = QelFlshOpen(&window_, QelWM_SESSION_NOTIFY, "test");
+    if (!session_) throw std::runtime_error("QelFlshOpen failed");
+}
+
 SessionFixture::~SessionFixture() {
     Close();
-    qel::usb::SetActiveDriver(nullptr);
+    if (driver_) qel::usb::SetActiveDriver(nullptr);
 }
 
 void SessionFixture::Close() {

@@ -37,12 +37,15 @@ class SessionFixture {
     // Installs `driver` as the active driver and opens a session notifying `window`.
     explicit SessionFixture(std::shared_ptr<qel::usb::InProcessDriver> driver =
                                 std::make_shared<qel::usb::InProcessDriver>());
+    // A session on whatever driver is active now (e.g. installed by qeltest::SimWriters).
+    struct ActiveDriver {};
+    explicit SessionFixture(ActiveDriver);
     ~SessionFixture();
     SessionFixture(const SessionFixture&) = delete;
     SessionFixture& operator=(const SessionFixture&) = delete;
 
     SessionBlock* session() const { return session_; }
-    qel::usb::InProcessDriver& driver() const { return *driver_; }
+    qel::usb::InProcessDriver& driver() const { return *driver_; }  // not with ActiveDriver
     CountingWindow& window() { return window_; }
 
     // Waits for the next notification and fetches its record (a copy); nullopt on time-out.
