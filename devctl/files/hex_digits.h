@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace qel::files {
@@ -18,16 +20,24 @@ constexpr int HexDigitValue(unsigned c) {
     return -1;
 }
 
-// Indexed by first character | second character << 8; only the ~500 entries of real digit
-// pairs are ever hot, so the table costs a few cache lines in practice.
+// Indexed by the two characters as one native 16-bit word, so that the hot loop loads a pair
+// with a single read. Only the ~500 entries of real digit pairs are ever hot: the table costs a
+// few cache lines in practice.
 using HexPairTable = std::array<uint16_t, 65536>;
+
+constexpr unsigned PairIndex(unsigned first, unsigned second) {
+    return std::endian::native == std::endian::little ? first | second << 8 : first << 8 | second;
+}
 
 constexpr HexPairTable MakeHexPairTable() {
     HexPairTable table{};
-    for (unsigned index = 0; index < table.size(); ++index) {
-        int high = HexDigitValue(index & 0xFF);
-        int low = HexDigitValue(index >> 8);
-        table[index] = (high < 0 || low < 0) ? kNotHexPair : uint16_t(high << 4 | low);
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256; ++second) {
+            const int high = HexDigitValue(first);
+            const int low = HexDigitValue(second);
+            table[PairIndex(first, second)] =
+                (high < 0 || low < 0) ? kNotHexPair : uint16_t(high << 4 | low);
+        }
     }
     return table;
 }
@@ -35,7 +45,14 @@ constexpr HexPairTable MakeHexPairTable() {
 inline constexpr HexPairTable kHexPairs = MakeHexPairTable();
 
 inline uint16_t DecodeHexPair(uint8_t first, uint8_t second) {
-    return kHexPairs[first | unsigned(second) << 8];
+    return kHexPairs[PairIndex(first, second)];
+}
+
+// The pair starting at `at`, read as one word.
+inline uint16_t DecodeHexPairAt(const uint8_t* at) {
+    uint16_t word;
+    std::memcpy(&word, at, sizeof word);
+    return kHexPairs[word];
 }
 
 // Decodes digits.size() / 2 bytes into out (which must hold them) and adds them to sum.
@@ -47,8 +64,22 @@ inline bool DecodeHexBytes(std::span<const uint8_t> digits, std::span<uint8_t> o
     uint8_t* to = out.data();
     unsigned invalid = 0;
     uint32_t total = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const uint16_t value = DecodeHexPair(in[2 * i], in[2 * i + 1]);
+    size_t i = 0;
+    // Four pairs per step: independent lookups the processor can overlap.
+    for (; i + 4 <= count; i += 4) {
+        const uint16_t a = DecodeHexPairAt(in + 2 * i);
+        const uint16_t b = DecodeHexPairAt(in + 2 * i + 2);
+        const uint16_t c = DecodeHexPairAt(in + 2 * i + 4);
+        const uint16_t d = DecodeHexPairAt(in + 2 * i + 6);
+        invalid |= a | b | c | d;
+        to[i] = uint8_t(a);
+        to[i + 1] = uint8_t(b);
+        to[i + 2] = uint8_t(c);
+        to[i + 3] = uint8_t(d);
+        total += uint8_t(a) + uint8_t(b) + uint8_t(c) + uint8_t(d);
+    }
+    for (; i < count; ++i) {
+        const uint16_t value = DecodeHexPairAt(in + 2 * i);
         invalid |= value;
         to[i] = uint8_t(value);
         total += uint8_t(value);

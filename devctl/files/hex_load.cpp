@@ -25,11 +25,11 @@ StepOutcome ReadText(LoadShare& share) {
 }
 
 StepOutcome AllocateImage(LoadShare& share) {
-    share.image.reset(static_cast<uint8_t*>(std::calloc(kImageBufferSize, 1)));
+    share.image = LargeBuffer::Allocate(kImageBufferSize);
     if (!share.image) return {false, QelHEX_READ_FAILED};
     // Unwritten addresses read as erased flash; the margin stays zero.
-    std::memset(share.image.get(), 0xFF, kAddressSpace);
-    share.context->Image = share.image.get();
+    std::memset(share.image.data(), 0xFF, kAddressSpace);
+    share.context->Image = share.image.data();
     return {};
 }
 

@@ -3,22 +3,17 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
 
 #include "devctl/qel.h"
+#include "files/large_buffer.h"
 #include "files/loader_queue.h"
 #include "files/posix_file.h"
 
 namespace qel::files {
-
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
 
 // Owned jointly by the caller's side (through QelLoaderInternals) and by the loader thread;
 // whichever lets go last frees the context and its buffers. So a close that stops waiting for a
@@ -30,8 +25,8 @@ struct LoadShare {
     LoadShare& operator=(const LoadShare&) = delete;
 
     HexLoadContext* context;  // owned; its Image and FileText point into the buffers below
-    Buffer fileText;
-    Buffer image;
+    LargeBuffer fileText;
+    LargeBuffer image;
     UniqueFd file;  // open from QelHexOpen until the text is read
     LoaderQueue queue;
 

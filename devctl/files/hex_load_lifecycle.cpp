@@ -1,6 +1,5 @@
 #include "files/hex_load_lifecycle.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -59,9 +58,9 @@ HexLoadContext* OpenImageLoad(const LoadRequest& request, std::span<const LoadSt
     if (request.secondName != nullptr) CopyText(context->SecondName, request.secondName);
     StampFileTime(*context, opened->info.st_mtime);
     context->FileSize = uint32_t(opened->info.st_size);
-    share->fileText.reset(static_cast<uint8_t*>(std::calloc(context->FileSize, 1)));
+    share->fileText = LargeBuffer::Allocate(context->FileSize);
     if (!share->fileText) return nullptr;
-    context->FileText = share->fileText.get();
+    context->FileText = share->fileText.data();
     context->NotifyWindow = request.window;
     context->NotifyMessage = request.message;
     context->LinkHandle = request.linkHandle;
