@@ -19,9 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using simtest::Bytes;
 
+// $QEL_BIN_DIR/writer-sim, else writer-sim beside this test binary (both land in build/bin).
 fs::path DaemonBinary() {
-    const char* dir = std::getenv("QEL_BIN_DIR");
-    return fs::path(dir ? dir : "") / "writer-sim";
+    if (const char* dir = std::getenv("QEL_BIN_DIR"); dir && *dir)
+        return fs::path(dir) / "writer-sim";
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path() / "writer-sim";
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& writerDir) {
@@ -110,7 +113,7 @@ class DaemonContract : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(DaemonBinary()))
-            << DaemonBinary() << " missing: QEL_BIN_DIR names the directory of writer-sim";
+            << DaemonBinary() << " missing: build writer-sim, or name its directory in QEL_BIN_DIR";
     }
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string_view>
 
 #include "sim/checksums.h"
@@ -45,6 +46,9 @@ struct ParseCase {
     std::vector<std::tuple<uint8_t, size_t, bool, bool>> requests;
     size_t leftOver;
 };
+
+// Keeps test names readable and stable.
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.what; }
 
 Bytes Corrupted(Bytes frame) {
     frame.back() ^= 0xFF;
