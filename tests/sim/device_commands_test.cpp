@@ -256,6 +256,36 @@ TEST_F(GangDevice, ProgressPollOfAnUnknownSocketIsAnErrorItem) {
     EXPECT_EQ(host->Exchange(CMD_PROGRESS).payload, (Bytes{30}));
 }
 
+TEST_F(GangDevice, CommandOptionsShapeTheEpv) {
+    spec.commandOptions = 0x01 | 0x04;  // blank check before erase, security after program
+    spec.securityByte = 0xFB;           // family 1: program disabled afterwards
+    Build({});
+    sim::Target written;
+    written.Range(0, spec.end)[7] = 0x00;
+    writer->LoadTarget(2, written);
+    host->Exchange(CMD_EPV);
+    Poll blank = RunToEnd(1);
+    Poll erased = RunToEnd(2);
+    EXPECT_EQ(blank.status, 6);
+    EXPECT_EQ(erased.status, 6) << "a written device is erased first";
+    EXPECT_EQ(blank.security, 6);
+    EXPECT_TRUE(writer->TargetIn(2).protection.program);
+    EXPECT_EQ(writer->TargetIn(2).Flash()[7], simtest::PatternImage(8)[7]);
+    host->Exchange(CMD_PROGRAM);
+    EXPECT_EQ(RunToEnd(1).status, 16);
+}
+
+TEST_F(GangDevice, ImageDataBeyondTheRangeDoesNotFitTheTarget) {
+    auto seed = simtest::ReadyWriterSeed(spec);
+    seed.images[1] = sim::MakeStoredImage("big.hex", simtest::PatternImage(spec.end + 513),
+                                          spec.end + 512, "20240101000000");
+    sim::WriterOptions options;
+    options.seed = seed;
+    Build(options);
+    host->Exchange(CMD_PROGRAM);
+    EXPECT_EQ(RunToEnd(1).status, 34);
+}
+
 class SingleDevice : public GangDevice {
   protected:
     void BuildSingle(sim::WriterOptions options) {

@@ -48,7 +48,9 @@ struct ParseCase {
 };
 
 // Keeps test names readable and stable.
-void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 Bytes Corrupted(Bytes frame) {
     frame.back() ^= 0xFF;

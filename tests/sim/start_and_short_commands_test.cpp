@@ -116,6 +116,11 @@ TEST(ShortCommands, UnknownAndDamagedRequests) {
     host.Send(damaged);
     auto answer = host.ReadFrame();
     EXPECT_EQ(answer.payload, (Bytes{16, 0, 0, 0, 0, 0, 0, 0, 0})) << "the command's own shape";
+    // A length no request has: answered once, the rest of the input dropped.
+    host.Send({0x22, 0x7F, 0xFF, 0x01, 0x02});
+    EXPECT_EQ(host.ReadFrame().payload, (Bytes{30}));
+    EXPECT_TRUE(host.Idle());
+    EXPECT_EQ(host.Exchange(CMD_BUILD_NO).payload.size(), 2u) << "in step again";
 }
 
 }  // namespace
