@@ -10,14 +10,19 @@
 
 namespace qeltest {
 
-StepRunner::StepRunner()
+StepRunner::StepRunner() : StepRunner(nullptr) {}
+
+StepRunner::StepRunner(std::unique_ptr<qel::usb::UsbPort> link)
     : session_(std::make_unique<SessionBlock>()),
-      internals_(std::make_unique<QelSessionInternals>()),
-      port_(std::make_shared<ScriptedPort>()) {
+      internals_(std::make_unique<QelSessionInternals>()) {
     session_->Internals = internals_.get();
     session_->State = QelSEQ_IDLE;
     session_->EnglishMessages = 1;
-    internals_->link = ScriptedPort::Opener(port_)();
+    if (!link) {
+        port_ = std::make_shared<ScriptedPort>();
+        link = ScriptedPort::Opener(port_)();
+    }
+    internals_->link = std::move(link);
     session_->LinkHandle = 1;
 }
 

@@ -18,13 +18,16 @@ namespace qeltest {
 
 class StepRunner {
   public:
+    // A session whose link is a scripted port (port()).
     StepRunner();
+    // A session on another link, e.g. a simulated writer.
+    explicit StepRunner(std::unique_ptr<qel::usb::UsbPort> link);
     ~StepRunner();
     StepRunner(const StepRunner&) = delete;
     StepRunner& operator=(const StepRunner&) = delete;
 
     SessionBlock& session() { return *session_; }
-    ScriptedPort& port() { return *port_; }
+    ScriptedPort& port() { return *port_; }  // the scripted link only
 
     // Runs the step of `state` (looked up in the worker's step table) and returns its result.
     // The step must end the operation.
