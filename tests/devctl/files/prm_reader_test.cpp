@@ -25,11 +25,13 @@ TEST(PrmReader, ReadsFilesThatFitTheImageAreaWholly) {
         const std::string path = dir.Write("p.prs", std::string(bytes.begin(), bytes.end()));
         ParameterRecord* record = QelReadPRM(path.c_str(), 0);
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->ImageLength, size);
+        const uint32_t length = record->ImageLength;  // packed fields: read by value
+        const uint32_t reservedWord = record->ReservedWord;
+        EXPECT_EQ(length, size);
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), record->Image));
         EXPECT_TRUE(AllZero(record->Image + size, QelPRM_IMAGE_AREA - size));
         EXPECT_TRUE(AllZero(record->Reserved, sizeof record->Reserved));
-        EXPECT_EQ(record->ReservedWord, 0u);
+        EXPECT_EQ(reservedWord, 0u);
         QelFreePRM(record);
     }
 }
