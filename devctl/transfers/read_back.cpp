@@ -23,6 +23,10 @@ constexpr const char* kRefusalTitle = "Read failure";
 constexpr size_t kStatusAnswerSize = 6;
 constexpr uint8_t kTargetErrorFlag = 0x1F;
 constexpr uint32_t kLastTargetCode = 45;
+// The writer streams the range of its setting, which may be longer than ReadLength. Its frames
+// are taken up to the end frame so that none is left on the link for the next command; a stream
+// longer than the buffer can hold is refused.
+constexpr uint32_t kMaxFrames = QelREAD_BUFFER_SIZE / QelIMAGE_BLOCK + 1;
 
 // The socket whose target is read, or null when ReadSocket names none.
 SocketState* ReadSocketEntry(SessionBlock& session) {
@@ -36,14 +40,14 @@ struct ReadOutcome {
     uint32_t target = 0;  // target error code of the end frame
 };
 
-// Frames after an accepted request: data until the end frame, at most blocks + 1 frames.
+// Frames after an accepted request: data until the end frame.
 ReadOutcome ReceiveFrames(SessionBlock& session, SocketState& socket) {
     const uint32_t blocks = BlockCount(session.ReadLength);
     ReadProgress progress(blocks);
     uint32_t shown = 0;
     std::array<uint8_t, frame::kDataFrameSize> frame;
     session.ReadCount = 0;
-    for (uint32_t index = 0; index <= blocks; ++index) {
+    for (uint32_t index = 0; index < kMaxFrames; ++index) {
         if (uint32_t r = frame::ReadFixed(session, frame)) return {r, 0};
         const uint8_t* payload = frame.data() + frame::kHeaderSize;
         // The buffer's size bounds the copy, whatever the writer keeps sending.
@@ -62,7 +66,7 @@ ReadOutcome ReceiveFrames(SessionBlock& session, SocketState& socket) {
         if (percent != shown) PostProgress(session, kTitle, kPrefix, percent);
         shown = percent;
     }
-    return {};
+    return {QelERR_BAD_LENGTH, 0};
 }
 
 void ClearResults(SocketState& socket) {
@@ -105,6 +109,9 @@ uint32_t ReadBackStep(SessionBlock& session) {
     }
 
     const ReadOutcome outcome = ReceiveFrames(session, *socket);
+    if (outcome.link == QelERR_BAD_LENGTH)
+        return EndOperation(session,
+                            PostFailure(session, QelERR_BAD_LENGTH, session.DstSts, kRefusalTitle));
     if (outcome.link) return EndOperation(session, ReportTargetFailure(session, outcome.link));
     if (outcome.target) return EndOperation(session, ReportTargetFailure(session, outcome.target));
     PostNote(session, "Read Completion", "Read Command Completion", 100, session.DstSts);

@@ -241,8 +241,9 @@ TEST_F(ReadBack, EndFrameVerdicts) {
         {"target error 40", Concat({DataFrame(1), EndFrame(true, 40)}), 40, 40, 1024},
         {"code above the table", EndFrame(true, 60), QelERR_SHORT_READ, 60, 512},
         {"flag absent", EndFrame(false, 40), 0, 0, 512},
-        {"no end frame after blocks + 1", Concat({DataFrame(1), DataFrame(2), DataFrame(3)}), 0, 0,
-         1536},
+        {"more frames than asked, taken up to the end frame",
+         Concat({DataFrame(1), DataFrame(2), DataFrame(3), EndFrame(false, 0)}), 0, 0, 2048},
+        {"no end frame", Concat({DataFrame(1), DataFrame(2)}), QelERR_SHORT_READ, 0, 1024},
         {"link silent mid-stream", DataFrame(1), QelERR_SHORT_READ, 0, 512},
     };
     for (const Case& c : cases) {
@@ -324,22 +325,34 @@ TEST_F(ReadBack, LengthsAndSocketsOutsideTheBuffersAreRefusedBeforeAnyFrame) {
 }
 
 TEST_F(ReadBack, WholeBufferReadNeverWritesPastIt) {
-    StepRunner runner;
-    Prepare(runner, QelREAD_BUFFER_SIZE);
-    Bytes stream = Status(1);
-    for (uint32_t block = 0; block < QelREAD_BUFFER_SIZE / 512; ++block) {
-        const Bytes frame = DataFrame(uint8_t(block));
-        stream.insert(stream.end(), frame.begin(), frame.end());
+    struct Case {
+        const char* what;
+        bool endFrame;  // else one more data frame than the buffer holds
+        uint32_t err;
+    };
+    const Case cases[] = {{"end frame after 4 MiB", true, 0},
+                          {"data beyond 4 MiB", false, QelERR_BAD_LENGTH}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::fill(buffer.begin(), buffer.end(), 0xAA);
+        StepRunner runner;
+        Prepare(runner, QelREAD_BUFFER_SIZE);
+        Bytes stream = Status(1);
+        for (uint32_t block = 0; block <= QelREAD_BUFFER_SIZE / 512; ++block) {
+            const bool last = block == QelREAD_BUFFER_SIZE / 512;
+            const Bytes frame = last && c.endFrame ? EndFrame(false, 0) : DataFrame(uint8_t(block));
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        }
+        runner.port().Reply(stream);
+        runner.Run(QelSEQ_READ);
+        EXPECT_EQ(runner.session().ReadCount, QelREAD_BUFFER_SIZE);
+        for (size_t i = QelREAD_BUFFER_SIZE; i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], 0xAA) << i;
+        auto records = runner.Records();
+        EXPECT_EQ(records.back().Err, c.err);
+        EXPECT_TRUE(IsFinal(records.back()));
+        EXPECT_LE(records.size(), 101u);  // one record per percent, not one per frame
     }
-    const Bytes end = EndFrame(false, 0);
-    stream.insert(stream.end(), end.begin(), end.end());
-    runner.port().Reply(stream);
-    runner.Run(QelSEQ_READ);
-    EXPECT_EQ(runner.session().ReadCount, QelREAD_BUFFER_SIZE);
-    for (size_t i = QelREAD_BUFFER_SIZE; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xAA) << i;
-    auto records = runner.Records();
-    EXPECT_EQ(records.back().Err, 0u);
-    EXPECT_LE(records.size(), 101u);  // one record per percent, not one per frame
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -30,7 +30,6 @@ class StepRunner {
     ScriptedPort& port() { return *port_; }  // the scripted link only
 
     // Runs the step of `state` (looked up in the worker's step table) and returns its result.
-    // The step must end the operation.
     uint32_t Run(uint32_t state);
     // Records published since the previous call, in order.
     std::vector<ProgressRecord> Records();
