@@ -129,11 +129,11 @@ TEST_F(Firmware, RefusalsLinkFailuresAndWrongAnswersEndWithAFailureRecord) {
             auto records = runner.Records();
             ASSERT_FALSE(records.empty());
             const ProgressRecord& last = records.back();
-            EXPECT_TRUE(IsFinal(last));
+            EXPECT_TRUE(EndsOperation(last));
             EXPECT_EQ(last.Err, c.err);
             EXPECT_EQ(Title(last), "Firmware Update failure");
             EXPECT_EQ(last.DstCmd, kFirmwareTag);
-            for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_FALSE(IsFinal(records[i]));
+            for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_FALSE(EndsOperation(records[i]));
         }
     }
 }
@@ -257,7 +257,7 @@ TEST_F(ReadBack, EndFrameVerdicts) {
         auto records = runner.Records();
         ASSERT_FALSE(records.empty());
         const ProgressRecord& last = records.back();
-        EXPECT_TRUE(IsFinal(last));
+        EXPECT_TRUE(EndsOperation(last));
         EXPECT_EQ(last.Err, c.err);
         EXPECT_EQ(Title(last), c.err ? "Error notice from the Target" : "Read Completion");
         if (c.err) {
@@ -350,7 +350,7 @@ TEST_F(ReadBack, WholeBufferReadNeverWritesPastIt) {
             ASSERT_EQ(buffer[i], 0xAA) << i;
         auto records = runner.Records();
         EXPECT_EQ(records.back().Err, c.err);
-        EXPECT_TRUE(IsFinal(records.back()));
+        EXPECT_TRUE(EndsOperation(records.back()));
         EXPECT_LE(records.size(), 101u);  // one record per percent, not one per frame
     }
 }
@@ -375,7 +375,7 @@ TEST(Logs, InformationValuesArriveInHostOrder) {
     EXPECT_EQ(Text(records[1]), "Log data Infomation Upload Command Completion");
     EXPECT_EQ(records[0].Final, 1u);
     EXPECT_EQ(records[1].Final, 0u);
-    EXPECT_TRUE(IsFinal(records[1]));
+    EXPECT_TRUE(EndsOperation(records[1]));
 }
 
 TEST(Logs, ClearZeroesTheCountersOnlyWhenTheWriterDid) {
@@ -396,7 +396,7 @@ TEST(Logs, ClearZeroesTheCountersOnlyWhenTheWriterDid) {
         auto records = runner.Records();
         ASSERT_FALSE(records.empty());
         EXPECT_EQ(records.back().Err, c.err);
-        EXPECT_TRUE(IsFinal(records.back()));
+        EXPECT_TRUE(EndsOperation(records.back()));
         if (!c.err) {
             ASSERT_EQ(records.size(), 2u);
             EXPECT_EQ(Text(records[0]), "Log OK/NG cnt Clear Completion");
@@ -412,7 +412,7 @@ TEST(Logs, InformationLinkFailureEndsWithAFailureRecord) {
     auto records = runner.Records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Err, QelERR_SHORT_READ);
-    EXPECT_TRUE(IsFinal(records[0]));
+    EXPECT_TRUE(EndsOperation(records[0]));
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST(ImageDownloadRetry, CrcErrorAndProgramDefectRepeatTheDownloadAtMostThreeTim
         EXPECT_EQ(requests, c.endStatuses.size());
         auto records = runner.Records();
         ASSERT_FALSE(records.empty());
-        EXPECT_TRUE(IsFinal(records.back()));
+        EXPECT_TRUE(EndsOperation(records.back()));
         EXPECT_EQ(records.back().Err, c.err);
         if (c.err) {
             EXPECT_EQ(Title(records.back()), "HEX File Download failure");
@@ -156,7 +156,7 @@ TEST(ImageDownloadFailure, EveryWriterStatusButSuccessEndsInAFailureRecord) {
             EXPECT_EQ(records.size(), 1u);
         }
         const ProgressRecord& last = records.back();
-        EXPECT_TRUE(IsFinal(last));
+        EXPECT_TRUE(EndsOperation(last));
         EXPECT_EQ(last.Err, c.status);
         EXPECT_EQ(last.DstCmd, kDownloadTag);
         EXPECT_EQ(last.Final, 0u);
@@ -205,13 +205,13 @@ TEST(ImageDownloadFailure, LinkFailingAtAChosenFrameEndsWithAFailureRecordAndSen
         auto records = runner.Records();
         ASSERT_FALSE(records.empty());
         const ProgressRecord& last = records.back();
-        EXPECT_TRUE(IsFinal(last));
+        EXPECT_TRUE(EndsOperation(last));
         EXPECT_EQ(last.Err, c.err);
         EXPECT_EQ(Title(last), "HEX File Download failure");
         EXPECT_EQ(Text(last), c.writeFails ? "USB error"
                                            : "A wrong point occurred in the communications with "
                                              "the target");
-        for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_FALSE(IsFinal(records[i]));
+        for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_FALSE(EndsOperation(records[i]));
     }
 }
 
@@ -223,7 +223,7 @@ TEST_F(ImageDownload, MissingImageBufferIsRefusedBeforeAnyFrame) {
     auto records = runner.Records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Err, QelERR_BAD_LENGTH);
-    EXPECT_TRUE(IsFinal(records[0]));
+    EXPECT_TRUE(EndsOperation(records[0]));
     EXPECT_FALSE(Text(records[0]).empty());
 }
 
@@ -318,7 +318,7 @@ TEST(ImageUploadFailure, RefusedRequestEndsAtOnceWithTheWritersCode) {
         EXPECT_EQ(local.port().Writes().size(), qel::kGang ? 2u : 1u);
         auto records = local.Records();
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_TRUE(IsFinal(records[0]));
+        EXPECT_TRUE(EndsOperation(records[0]));
         EXPECT_EQ(records[0].Err, status);
         EXPECT_EQ(records[0].DstCmd, kUploadTag);
         EXPECT_EQ(Title(records[0]), "HEX File upload failure");
@@ -352,7 +352,7 @@ TEST(ImageUploadFailure, ErrorItemAnywhereIsAStorageReadError) {
         auto records = local.Records();
         ASSERT_FALSE(records.empty());
         EXPECT_EQ(records.back().Err, 35u);
-        EXPECT_TRUE(IsFinal(records.back()));
+        EXPECT_TRUE(EndsOperation(records.back()));
     }
 }
 
@@ -383,7 +383,7 @@ TEST(ImageUploadFailure, LengthBeyondTheBufferOrMalformedItemsAreRefused) {
         auto records = local.Records();
         ASSERT_FALSE(records.empty());
         EXPECT_EQ(records.back().Err, c.err);
-        EXPECT_TRUE(IsFinal(records.back()));
+        EXPECT_TRUE(EndsOperation(records.back()));
         EXPECT_EQ(localBuffer[QelUPLOAD_BUFFER_SIZE], 0xAA);  // nothing written past the buffer
     }
 }
@@ -403,7 +403,7 @@ TEST(ImageUploadFailure, LinkSilentAtAChosenPullEndsWithAFailureRecord) {
         local.Run(QelSEQ_HEXUPLOAD);
         auto records = local.Records();
         ASSERT_FALSE(records.empty());
-        EXPECT_TRUE(IsFinal(records.back()));
+        EXPECT_TRUE(EndsOperation(records.back()));
         EXPECT_EQ(records.back().Err, QelERR_SHORT_READ);
         EXPECT_EQ(Title(records.back()), "HEX File upload failure");
     }
@@ -451,7 +451,7 @@ TEST(ImageInformation, FillsNameTimestampAndCrc) {
     auto records = runner.Records();
     ASSERT_EQ(records.size(), 2u);
     for (const ProgressRecord& r : records) {
-        EXPECT_TRUE(IsFinal(r));
+        EXPECT_TRUE(EndsOperation(r));
         EXPECT_EQ(Title(r), "HEX File Infomation Upload Completion");
         EXPECT_EQ(Text(r), "HEX File Infomation Upload Command Completion");
         EXPECT_EQ(r.DstSts, kInfoTag);
@@ -492,7 +492,7 @@ TEST(ImageInformation, RefusalAndLinkFailureEndWithAFailureRecord) {
         EXPECT_EQ(records[0].Err, c.err);
         EXPECT_EQ(Title(records[0]), "HEX File Infomation Upload failure");
         EXPECT_EQ(records[0].DstCmd, kInfoTag);
-        EXPECT_TRUE(IsFinal(records[0]));
+        EXPECT_TRUE(EndsOperation(records[0]));
     }
 }
 

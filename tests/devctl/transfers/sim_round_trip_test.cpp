@@ -219,9 +219,9 @@ TEST(SimRoundTrip, LinkDroppedAtAChosenFrameEndsEveryTransferWithAFailure) {
         sim.runner().Run(c.state);
         auto records = sim.runner().Records();
         ASSERT_FALSE(records.empty());
-        for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_FALSE(IsFinal(records[i]));
+        for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_FALSE(EndsOperation(records[i]));
         const ProgressRecord& last = records.back();
-        EXPECT_TRUE(IsFinal(last));
+        EXPECT_TRUE(EndsOperation(last));
         EXPECT_TRUE(last.Err == QelERR_LINK_CLOSED || last.Err == QelERR_READ_FAILED ||
                     last.Err == QelERR_SHORT_READ || last.Err == QelERR_SHORT_WRITE)
             << last.Err << " " << last.Text;
@@ -256,8 +256,8 @@ TEST(SimRoundTrip, ShortAnswerEndsEverySingleExchangeWithAFailure) {
         sim.runner().Run(c.state);
         auto records = sim.runner().Records();
         ASSERT_FALSE(records.empty());
-        for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_FALSE(IsFinal(records[i]));
-        EXPECT_TRUE(IsFinal(records.back()));
+        for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_FALSE(EndsOperation(records[i]));
+        EXPECT_TRUE(EndsOperation(records.back()));
         EXPECT_EQ(records.back().Err, QelERR_SHORT_READ) << records.back().Text;
     }
 }

@@ -97,7 +97,7 @@ std::string Title(const ProgressRecord& record) {
     return record.Title;
 }
 
-bool IsFinal(const ProgressRecord& record) {
+bool EndsOperation(const ProgressRecord& record) {
     return record.Val == 100 && record.Max == 100;
 }
 

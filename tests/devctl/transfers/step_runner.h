@@ -58,7 +58,7 @@ Bytes Pattern(size_t size, uint8_t seed);
 
 std::string Text(const ProgressRecord& record);
 std::string Title(const ProgressRecord& record);
-bool IsFinal(const ProgressRecord& record);
+bool EndsOperation(const ProgressRecord& record);
 // Val of every record, in order.
 std::vector<uint32_t> Values(const std::vector<ProgressRecord>& records);
 

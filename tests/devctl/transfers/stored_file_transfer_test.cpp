@@ -134,7 +134,7 @@ TEST(FileSend, CrcErrorAndProgramDefectRepeatTheSendAtMostThreeTimes) {
             EXPECT_EQ(requests, retry.statuses.size());
             auto records = runner.Records();
             ASSERT_FALSE(records.empty());
-            EXPECT_TRUE(IsFinal(records.back()));
+            EXPECT_TRUE(EndsOperation(records.back()));
             EXPECT_EQ(records.back().Err, retry.err);
             if (retry.err) {
                 EXPECT_EQ(Title(records.back()), c.failureTitle);
@@ -174,7 +174,7 @@ TEST(FileSend, RefusalsAndLinkFailuresEndWithAFailureRecord) {
             auto records = runner.Records();
             ASSERT_FALSE(records.empty());
             const ProgressRecord& last = records.back();
-            EXPECT_TRUE(IsFinal(last));
+            EXPECT_TRUE(EndsOperation(last));
             EXPECT_EQ(last.Err, o.err);
             EXPECT_EQ(last.DstCmd, c.tag);
             EXPECT_EQ(Title(last), c.failureTitle);
@@ -218,7 +218,7 @@ TEST(FileUpload, ParameterFileNamedByTheSettingLandsInTheRecord) {
     EXPECT_EQ(s.ParameterLength, QelFILE_IMAGE_SIZE);
     auto records = runner.Records();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_TRUE(IsFinal(records[0]));
+    EXPECT_TRUE(EndsOperation(records[0]));
     EXPECT_EQ(records[0].Err, 0u);
     EXPECT_EQ(Text(records[0]), "PRM File Up Load Command Completion");
 }
@@ -243,7 +243,7 @@ TEST(FileUpload, ParameterUploadFailuresNameTheStep) {
         EXPECT_EQ(records[0].Err, c.err);
         EXPECT_EQ(records[0].DstCmd, 14u);
         EXPECT_EQ(Title(records[0]), "Initialization failure");
-        EXPECT_TRUE(IsFinal(records[0]));
+        EXPECT_TRUE(EndsOperation(records[0]));
     }
 }
 
@@ -274,7 +274,7 @@ TEST(FileUpload, SelectedSettingLandsInTheUploadedSetting) {
     EXPECT_EQ(Text(records[kBlocks + 1]), "SET File Upload Command Completion");
     EXPECT_EQ(records[kBlocks].Final, 1u);
     EXPECT_EQ(records[kBlocks + 1].Final, 0u);
-    EXPECT_TRUE(IsFinal(records.back()));
+    EXPECT_TRUE(EndsOperation(records.back()));
 }
 
 TEST(FileUpload, EmptySlotFailsAndOnlyTheDefaultSlotDecidesTheDefaultsPresence) {
@@ -304,7 +304,7 @@ TEST(FileUpload, EmptySlotFailsAndOnlyTheDefaultSlotDecidesTheDefaultsPresence) 
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].Err, c.status);
         EXPECT_EQ(records[0].DstCmd, 17u);
-        EXPECT_TRUE(IsFinal(records[0]));
+        EXPECT_TRUE(EndsOperation(records[0]));
         if (qel::kGang) {
             EXPECT_EQ(runner.port().Writes().back(), Mask(0));
         }
@@ -358,7 +358,7 @@ TEST(FileUpload, SettingWithItsParameterFileOrTheChosenListEntry) {
         ASSERT_FALSE(records.empty());
         EXPECT_EQ(Text(records.back()), "SET, PRM File Up Load Command Completion");
         EXPECT_EQ(records.back().Err, 0u);
-        EXPECT_TRUE(IsFinal(records.back()));
+        EXPECT_TRUE(EndsOperation(records.back()));
     }
 }
 
@@ -389,7 +389,7 @@ TEST(FileLists, ParameterListPullsOneItemPerFileAndNothingForAnEmptyList) {
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(Text(records[0]), "PRM Name List Up Load Command Completion");
         EXPECT_EQ(records[0].Err, 0u);
-        EXPECT_TRUE(IsFinal(records[0]));
+        EXPECT_TRUE(EndsOperation(records[0]));
     }
 }
 
@@ -404,7 +404,7 @@ TEST(FileLists, ParameterCountBeyondTheListIsCappedAndReported) {
     auto records = runner.Records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Err, QelERR_BAD_LENGTH);
-    EXPECT_TRUE(IsFinal(records[0]));
+    EXPECT_TRUE(EndsOperation(records[0]));
 }
 
 Bytes SetEntry(uint8_t slot, const std::string& second) {
@@ -451,7 +451,7 @@ TEST(FileLists, ListsEndWithAFailureRecordWhenTheLinkFails) {
         auto records = runner.Records();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].Err, QelERR_SHORT_READ);
-        EXPECT_TRUE(IsFinal(records[0]));
+        EXPECT_TRUE(EndsOperation(records[0]));
     }
 }
 
@@ -474,7 +474,7 @@ TEST(FileDelete, OneSlotMode) {
         auto records = runner.Records();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].Err, c.err);
-        EXPECT_TRUE(IsFinal(records[0]));
+        EXPECT_TRUE(EndsOperation(records[0]));
         EXPECT_EQ(Title(records[0]),
                   c.err ? "Setting File Delete Failed" : "Setting File Delete Completion");
         EXPECT_EQ(Text(records[0]),
@@ -546,7 +546,7 @@ TEST(DefaultSlot, GetReadsTheSlotAndLeavesTheWriterResult) {
         auto records = runner.Records();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(Text(records[0]), "SET Default No Getting Command Completion");
-        EXPECT_TRUE(IsFinal(records[0]));
+        EXPECT_TRUE(EndsOperation(records[0]));
     }
 }
 
@@ -566,7 +566,7 @@ TEST(DefaultSlot, SetSendsSixBytesWithALengthOfZero) {
         auto records = runner.Records();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].Err, c.err);
-        EXPECT_TRUE(IsFinal(records[0]));
+        EXPECT_TRUE(EndsOperation(records[0]));
         EXPECT_EQ(Text(records[0]), c.err ? "ERROR: Specified setting file has already been set up "
                                             "in the default, now "
                                           : "SET Default No Setting Command Completion");
@@ -582,7 +582,7 @@ TEST(DefaultSlot, LinkFailureEndsBothWithAFailureRecord) {
         auto records = runner.Records();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].Err, QelERR_LINK_CLOSED);
-        EXPECT_TRUE(IsFinal(records[0]));
+        EXPECT_TRUE(EndsOperation(records[0]));
     }
 }
 
