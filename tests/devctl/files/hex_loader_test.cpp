@@ -285,9 +285,10 @@ TEST(HexLoader, RingIndicesWrapAtTheRingSize) {
 std::binary_semaphore stepEntered{0};
 std::binary_semaphore releaseStep{0};
 
-files::StepOutcome BlockedStep(files::LoadShare&) {
+files::StepOutcome BlockedStep(files::LoadShare& share) {
     stepEntered.release();
     releaseStep.acquire();
+    share.context->HexUnused = 1;  // AddressSanitizer sees it if the close freed the context
     return {};
 }
 
@@ -305,8 +306,8 @@ TEST(HexLoader, CloseThatGivesUpLeavesTheLoadToTheThread) {
     EXPECT_FALSE(files::CloseImageLoad(context, std::chrono::milliseconds(1)));
     EXPECT_EQ(files::LiveLoadCount(), liveBefore + 1);  // still held by the thread
 
-    // The thread now finishes its step and reports into the context, which must still exist
-    // (AddressSanitizer would see a write to freed memory), but posts nothing after the close.
+    // The thread now finishes its step, writing into the context, takes the quit and ends,
+    // releasing the load; nothing is posted after the close.
     releaseStep.release();
     for (int i = 0; i < 30000 && files::LiveLoadCount() != liveBefore; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
