@@ -55,24 +55,10 @@ class ImageTextParser {
         }
         // The line must end where the count says, before the record is believed.
         if ((error = EndRecordLine()) != QelOK) return error;
-        if (lead == ':') return ApplyIntel(record);
-        if (record.role == RecordRole::Data) return ApplyData(record.address, record);
-        return QelOK;
-    }
-
-    uint32_t ApplyIntel(const DecodedRecord& record) {
-        switch (record.role) {
-            case RecordRole::Data:
-                return ApplyData(uint64_t(base_) + record.address, record);
-            case RecordRole::SegmentBase:
-                base_ = record.baseValue << 4;
-                return QelOK;
-            case RecordRole::LinearBase:
-                base_ = record.baseValue << 16;
-                return QelOK;
-            default:
-                return QelOK;
-        }
+        if (record.role == RecordRole::Base) base_ = record.address;
+        if (record.role != RecordRole::Data) return QelOK;
+        // Intel offsets are relative to the last base; S-record addresses are absolute.
+        return ApplyData(lead == ':' ? uint64_t(base_) + record.address : record.address, record);
     }
 
     uint32_t ApplyData(uint64_t address, const DecodedRecord& record) {

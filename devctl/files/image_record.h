@@ -10,11 +10,10 @@
 namespace qel::files {
 
 enum class RecordRole : uint8_t {
-    Data,         // bytes for the image at `address`
-    End,          // end of file / termination: parsing stops
-    SegmentBase,  // Intel type 02: base of the following data records = value * 16
-    LinearBase,   // Intel type 04: base of the following data records = value * 65536
-    Ignored,      // headers, counts, start addresses, unknown Intel types
+    Data,     // bytes for the image at `address`
+    End,      // end of file / termination: parsing stops
+    Base,     // Intel types 02 and 04: base address of the following data records
+    Ignored,  // headers, counts, start addresses, unknown Intel types
 };
 
 // Room for the longest record of either format: Intel count + 4 header bytes + 255 data bytes +
@@ -23,8 +22,7 @@ using RecordBytes = std::array<uint8_t, 261>;
 
 struct DecodedRecord {
     RecordRole role = RecordRole::Ignored;
-    uint32_t address = 0;           // data records: start address (S-records) or offset
-    uint32_t baseValue = 0;         // SegmentBase / LinearBase: the record's 16-bit value
+    uint32_t address = 0;  // Data: S-record address or Intel offset; Base: the base address
     std::span<const uint8_t> data;  // data records: the bytes, inside the scratch buffer
     bool checksumMatches = false;
 };

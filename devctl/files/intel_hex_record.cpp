@@ -8,20 +8,23 @@ namespace {
 struct IntelType {
     uint8_t code;
     RecordRole role;
+    uint8_t baseShift;  // Base records: their 16-bit value shifted left by this
 };
 
 // Types 03 and 05 (start addresses) and anything unknown are ignored.
 constexpr IntelType kIntelTypes[] = {
-    {0x00, RecordRole::Data},
-    {0x01, RecordRole::End},
-    {0x02, RecordRole::SegmentBase},
-    {0x04, RecordRole::LinearBase},
+    {0x00, RecordRole::Data, 0},
+    {0x01, RecordRole::End, 0},
+    {0x02, RecordRole::Base, 4},   // extended segment address: value * 16
+    {0x04, RecordRole::Base, 16},  // extended linear address: value * 65536
 };
 
-RecordRole RoleOfIntelType(uint8_t code) {
+constexpr IntelType kIgnoredType{0xFF, RecordRole::Ignored, 0};
+
+const IntelType& IntelTypeOf(uint8_t code) {
     for (const IntelType& type : kIntelTypes)
-        if (type.code == code) return type.role;
-    return RecordRole::Ignored;
+        if (type.code == code) return type;
+    return kIgnoredType;
 }
 
 constexpr size_t kHeaderBytes = 4;  // count, address high, address low, type
@@ -54,10 +57,11 @@ uint32_t ReadIntelRecord(ByteReader& text, RecordBytes& scratch, DecodedRecord& 
         record.role = RecordRole::Ignored;
         return QelOK;
     }
-    record.role = RoleOfIntelType(scratch[3]);
-    if (record.role == RecordRole::SegmentBase || record.role == RecordRole::LinearBase) {
+    const IntelType& type = IntelTypeOf(scratch[3]);
+    record.role = type.role;
+    if (record.role == RecordRole::Base) {
         if (count != 2) return QelHEX_MALFORMED;
-        record.baseValue = uint32_t(scratch[4] << 8 | scratch[5]);
+        record.address = uint32_t(scratch[4] << 8 | scratch[5]) << type.baseShift;
     }
     return QelOK;
 }
