@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 namespace qel::files {
@@ -21,6 +22,20 @@ size_t RoundUp(size_t value, size_t unit) {
 size_t RoundDown(size_t value, size_t unit) {
     return value / unit * unit;
 }
+
+// AddressSanitizer watches heap blocks, not mappings: sanitizer builds take the buffers from
+// the heap so that any access past them is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUseCheckedHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUseCheckedHeap = true;
+#else
+constexpr bool kUseCheckedHeap = false;
+#endif
+#else
+constexpr bool kUseCheckedHeap = false;
+#endif
 
 size_t HugeLength(size_t length) {
     return length % kHugePage >= kSmallTailLimit ? RoundUp(length, kHugePage)
@@ -47,6 +62,11 @@ LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
 LargeBuffer LargeBuffer::Allocate(size_t size) {
     LargeBuffer buffer;
     if (size > SIZE_MAX - 2 * kHugePage) return buffer;
+    if constexpr (kUseCheckedHeap) {
+        buffer.data_ = static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
+        buffer.size_ = buffer.data_ ? size : 0;
+        return buffer;
+    }
     const size_t hugeLength = HugeLength(RoundUp(size == 0 ? 1 : size, kSmallPage));
     const size_t length = std::max(RoundUp(size == 0 ? 1 : size, kSmallPage), hugeLength);
     // Over-map by one huge page and trim, so the block starts on a huge-page boundary.
@@ -69,7 +89,8 @@ LargeBuffer LargeBuffer::Allocate(size_t size) {
 }
 
 void LargeBuffer::Release() {
-    if (data_ != nullptr) munmap(data_, mappedSize_);
+    if (data_ != nullptr && mappedSize_ == 0) std::free(data_);
+    if (data_ != nullptr && mappedSize_ != 0) munmap(data_, mappedSize_);
     data_ = nullptr;
     size_ = 0;
     mappedSize_ = 0;
