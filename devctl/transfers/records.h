@@ -1,7 +1,7 @@
 // The records a transfer publishes. Every field a record's reader looks at is set here, so a
 // ring slot reused after 1000 records never shows a stale title, DstCmd or Final flag.
 //
-// Only the record that ends an operation has Val == Max == 100: the caller takes such a record
+// Only the records that end an operation have Val == Max == 100: the caller takes such a record
 // as the end, so intermediate progress never goes above 99 even when its text says 100 %.
 #pragma once
 

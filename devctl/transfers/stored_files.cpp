@@ -6,7 +6,7 @@
 
 #include "devctl/variant.h"
 #include "frame/exchange.h"
-#include "worker/progress.h"
+#include "transfers/records.h"
 
 namespace qel::transfers {
 namespace {
@@ -35,11 +35,9 @@ PullResult PullBlocks(SessionBlock& session, uint8_t status, std::span<uint8_t> 
     std::vector<uint8_t> file(QelFILE_IMAGE_SIZE);
     std::array<uint8_t, frame::kDataFrameSize> item{};
     for (uint32_t block = 0; block < kFileBlocks; ++block) {
-        if (announceSetting) {
-            worker::SetTitle(session, "Setting File Upload ...");
-            worker::CopyDstSts(session);
-            worker::Post(session, 0, 3 * block, 100, "SET File Upload Command ...%u %%", 3 * block);
-        }
+        if (announceSetting)
+            PostProgress(session, "Setting File Upload ...", "SET File Upload Command ...",
+                         3 * block);
         size_t size = 0;
         if (uint32_t r = frame::PullVariable(session, item, size)) return {r, status};
         if (frame::IsErrorItem(std::span(item.data(), size))) {
