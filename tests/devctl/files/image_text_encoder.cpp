@@ -23,7 +23,7 @@ std::string SRecordWithAddressBytes(int type, uint32_t address, int addressBytes
     body.insert(body.end(), data.begin(), data.end());
     const uint8_t count = uint8_t(body.size() + 1);
     uint32_t sum = count;
-    std::string text = "S" + std::to_string(type);
+    std::string text = {'S', char('0' + type)};
     AppendHex(text, count);
     for (uint8_t b : body) {
         AppendHex(text, b);
