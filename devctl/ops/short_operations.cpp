@@ -51,7 +51,9 @@ uint32_t BuildNumberStep(SessionBlock& session) {
 }
 
 uint32_t StartButtonInfoStep(SessionBlock& session) {
-    uint8_t answer[kStatusAnswerSize];
+    // The build-number answer is seven bytes; reading only six would leave one in the stream
+    // and shift every later answer.
+    uint8_t answer[kTwoByteAnswerSize];
     const uint32_t r = Exchange(session, CMD_BUILD_NO, {}, answer);
     if (r == QelOK) session.StartButtonInfo = answer[frame::kHeaderSize];
     worker::CopyDstSts(session, true);
@@ -85,24 +87,31 @@ uint32_t QuitStep(SessionBlock& session) {
 uint32_t StoredChecksumStep(SessionBlock& session) {
     const bool english = English(session);
     SetButtonMask(session, 1);
+    // Read by its length field: a refusal is a shorter status frame, and a fixed-length read
+    // would only see it as a time-out.
     uint8_t answer[kTwoByteAnswerSize];
     const uint8_t payload[] = {session.ActiveSetNumber};
     frame::SendRequest(session, CMD_CHECKSUM, payload);
-    const uint32_t r = frame::ReadFixed(session, answer);
+    size_t size = 0;
+    const uint32_t r = frame::ReadVariable(frame::Port(session), answer, size);
     const char* title = messages::FixedText(messages::Fixed::ChecksumFailureTitle, english);
     if (r != QelOK) {
         worker::ReportFailure(session, r, 6, title,
                               messages::FixedText(messages::Fixed::TargetCommFailure, english));
         return r;
     }
-    if (frame::PayloadLength(answer) == 2) {
+    const uint16_t length = frame::PayloadLength(std::span(answer, size));
+    if (length == 2) {
         session.WriterResult = 1;
         std::memcpy(&session.StoredImageChecksum, answer + frame::kHeaderSize, 2);
         worker::CopyDstSts(session);
         worker::Post(session, 0, 100, 100, "Check Sum Command Completion");
         return QelOK;
     }
-    session.WriterResult = QelERR_UNEXPECTED;
+    // A status frame carries the writer's refusal (e.g. no image stored); anything else is an
+    // answer of unexpected content.
+    const uint8_t status = answer[frame::kHeaderSize];
+    session.WriterResult = length == 1 && status != 1 ? status : uint8_t(QelERR_UNEXPECTED);
     worker::ReportFailure(session, session.WriterResult, 6, title,
                           messages::WriterErrorText(session.WriterResult, english));
     return session.WriterResult;

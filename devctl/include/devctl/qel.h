@@ -241,6 +241,8 @@ struct SetListEntry {
     uint8_t Tail[2];      // beyond the 65 bytes a list item carries; stays zero
 };
 
+#pragma pack(pop)
+
 // Per-socket progress and result of a device operation.
 struct SocketState {
     uint32_t Done;
@@ -261,8 +263,6 @@ struct HexProgressRecord {
     uint32_t Total;           // 100 on success, 0 on failure
     uint32_t FileYear, FileMonth, FileDay, FileHour, FileMinute, FileSecond;  // local time
 };
-
-#pragma pack(pop)
 
 static_assert(sizeof(ParameterRecord) == QelPRM_RECORD_SIZE);
 static_assert(sizeof(PrmListEntry) == 38);

@@ -196,7 +196,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SocketOutcomes, ::testing::ValuesIn(SocketCases(
                          });
 
 TEST_F(DeviceOperations, LinkDroppedDuringThePollEndsWith122) {
-    StartReady();
+    auto options = qeltest::ReadySimOptions(kSimVariant);
+    options.speed = 1;  // the operation must still run when the link drops
+    Start(options);
     for (uint32_t i = 0; i < QelSOCKETS; ++i) s()->SocketEnabled[i] = 1;
     fixture_->Reset();
     s()->DstSts = s()->CompletionTag = kEpvTag;
