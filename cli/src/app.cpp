@@ -1,0 +1,213 @@
+#include "app.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+
+#include "commands.h"
+#include "ui_texts.h"
+
+namespace qelcli {
+namespace {
+
+struct GlobalOptions {
+    std::string writer;
+    bool json = false;
+    std::string lang;
+    unsigned timeoutSeconds = 30;
+};
+
+// What the parsed command line asks for; run once the reporter exists.
+using Action = std::function<ExitCode(Context&)>;
+
+void AddGlobals(CLI::App& app, GlobalOptions& globals) {
+    app.add_option("--writer", globals.writer,
+                   "writer to use: its name (see 'list') or serial number; needed when several "
+                   "are attached");
+    app.add_flag("--json", globals.json, "one JSON object per line for every event");
+    app.add_option("--lang", globals.lang, "language of the texts: en or ja (default: locale)")
+        ->check(CLI::IsMember({"en", "ja"}));
+    app.add_option("--timeout", globals.timeoutSeconds,
+                   "seconds without any answer after which a command ends with exit code 3")
+        ->check(CLI::Range(1u, 3600u))
+        ->capture_default_str();
+}
+
+CLI::App* Sub(CLI::App& parent, const char* name, const char* help) {
+    CLI::App* sub = parent.add_subcommand(name, help);
+    sub->fallthrough();
+    return sub;
+}
+
+void AddDeviceCommands(CLI::App& app, Action& action, DeviceOptions& device) {
+    struct Row {
+        const char* name;
+        DeviceCommand command;
+        const char* help;
+    };
+    static constexpr Row kRows[] = {
+        {"blank", DeviceCommand::kBlank, "blank check"},
+        {"erase", DeviceCommand::kErase, "erase"},
+        {"program", DeviceCommand::kProgram, "program the stored image"},
+        {"verify", DeviceCommand::kVerify, "verify against the stored image"},
+        {"epv", DeviceCommand::kEpv,
+         "erase, program and verify (with --serial: serial-number EPV)"},
+        {"security", DeviceCommand::kSecurity, "set the security flags"},
+        {"device-checksum", DeviceCommand::kChecksum, "read the targets' checksums"},
+        {"signature", DeviceCommand::kSignature, "read the targets' signatures"},
+    };
+    for (const Row& row : kRows) {
+        CLI::App* sub = Sub(app, row.name, row.help);
+        sub->add_option("--sockets", device.sockets, "sockets to follow: all, or e.g. 1,3,5-8")
+            ->capture_default_str();
+        if (row.command == DeviceCommand::kEpv)
+            sub->add_option("--serial", device.serial,
+                            "serial-number EPV: ADDR:SIZE:START[:down] (hexadecimal address and "
+                            "start, size in bytes)");
+        const DeviceCommand command = row.command;
+        sub->callback([&action, &device, command] {
+            action = [&device, command](Context& c) {
+                return RunDeviceCommand(c, command, device);
+            };
+        });
+    }
+}
+
+}  // namespace
+
+int RunApp(const CliVariant& variant, int argc, char** argv) {
+    GlobalOptions globals;
+    Action action;
+    CLI::App app{std::string(variant.program) + ": command line of the " +
+                 std::string(variant.product) + " writer"};
+    app.require_subcommand(1);
+    AddGlobals(app, globals);
+
+    Sub(app, "list", "list the attached writers")->callback([&] { action = RunList; });
+    Sub(app, "info", "writer identification, versions, stored files and image")->callback([&] {
+        action = RunInfo;
+    });
+
+    std::string file, out, prm, setup, templateFile;
+    bool flag = false, makeDefault = false;
+    unsigned slot = 0;
+
+    CLI::App* image = Sub(app, "image", "program images");
+    image->require_subcommand(1);
+    CLI::App* inspect = Sub(*image, "inspect", "load an image file and show its range and sums");
+    inspect->add_option("FILE", file, "Intel HEX or S-record file")->required();
+    inspect->callback([&] { action = [&](Context& c) { return RunImageInspect(c, file); }; });
+    CLI::App* download = Sub(*image, "download", "store an image in the writer");
+    download->add_option("FILE", file, "Intel HEX or S-record file")->required();
+    download->add_flag("--security", flag, "mark the image with the security option");
+    download->callback(
+        [&] { action = [&](Context& c) { return RunImageDownload(c, file, flag); }; });
+    CLI::App* upload = Sub(*image, "upload", "fetch the stored image into an S-record file");
+    upload->add_option("OUT", out, "S-record file to write")->required();
+    upload->callback([&] { action = [&](Context& c) { return RunImageUpload(c, out); }; });
+
+    Sub(app, "checksum", "checksum and CRC sums of the stored image")->callback([&] {
+        action = RunChecksum;
+    });
+
+    CLI::App* prmCommand = Sub(app, "prm", "parameter files");
+    prmCommand->require_subcommand(1);
+    CLI::App* reg = Sub(*prmCommand, "register", "register a parameter file in the writer");
+    reg->add_option("FILE", file, ".prs parameter file")->required();
+    reg->add_flag("--force", flag, "send it even when its number is registered already");
+    reg->callback([&] { action = [&](Context& c) { return RunPrmRegister(c, file, flag); }; });
+
+    CLI::App* set = Sub(app, "set", "setting files and slots");
+    set->require_subcommand(1);
+    CLI::App* build = Sub(*set, "build", "build a setting file from a parameter file and a set-up");
+    build->add_option("--prm", prm, ".prs parameter file")->required();
+    build->add_option("--setup", setup, "set-up described in JSON")->required();
+    build->add_option("-o,--out", out, "setting file to write")->required();
+    build->callback([&] { action = [&](Context& c) { return RunSetBuild(c, prm, setup, out); }; });
+    CLI::App* send = Sub(*set, "send", "store a setting file in a slot");
+    send->add_option("FILE", file, ".set setting file")->required();
+    send->add_option("--slot", slot, "slot 1..8")->required()->check(CLI::Range(1u, 8u));
+    send->add_flag("--default", makeDefault, "make the slot the default afterwards");
+    send->callback(
+        [&] { action = [&](Context& c) { return RunSetSend(c, file, slot, makeDefault); }; });
+    CLI::App* fetch = Sub(*set, "fetch", "fetch the setting file of a slot");
+    fetch->add_option("SLOT", slot, "slot 1..8")->required()->check(CLI::Range(1u, 8u));
+    fetch->add_option("-o,--out", out, "setting file to write")->required();
+    fetch->callback([&] { action = [&](Context& c) { return RunSetFetch(c, slot, out); }; });
+    CLI::App* remove = Sub(*set, "delete", "delete the setting file of a slot");
+    remove->add_option("SLOT", slot, "slot 1..8")->required()->check(CLI::Range(1u, 8u));
+    remove->callback([&] { action = [&](Context& c) { return RunSetDelete(c, slot); }; });
+    CLI::App* def = Sub(*set, "default", "make a slot the default");
+    def->add_option("SLOT", slot, "slot 1..8")->required()->check(CLI::Range(1u, 8u));
+    def->callback([&] { action = [&](Context& c) { return RunSetDefault(c, slot); }; });
+    Sub(*set, "list", "the stored parameter files and setting slots")->callback([&] {
+        action = RunSetList;
+    });
+
+    DeviceOptions device;
+    AddDeviceCommands(app, action, device);
+    std::string readSockets = variant.gang ? "all" : "1";
+    CLI::App* read = Sub(app, "read", "read targets back into S-record files");
+    read->add_option("--sockets", readSockets, "sockets to read: all, or e.g. 1,3,5-8")
+        ->capture_default_str();
+    read->add_option("-o,--out", out,
+                     variant.gang ? "S-record file; socket N is written to NAME<N>.EXT"
+                                  : "S-record file to write")
+        ->required();
+    read->callback([&] { action = [&](Context& c) { return RunRead(c, readSockets, out); }; });
+
+    CLI::App* firmware = Sub(app, "firmware", "writer firmware");
+    firmware->require_subcommand(1);
+    CLI::App* update = Sub(*firmware, "update", "update the writer's firmware");
+    update->add_option("FILE", file, "firmware file (Intel HEX or S-record)")->required();
+    if (variant.gang) {
+        update->add_flag("--units", flag, "update the socket units instead of the gang writer");
+        update->add_option("--template", templateFile,
+                           "template firmware sent first to socket units at 2.03 or older");
+    }
+    update->callback([&] {
+        action = [&](Context& c) { return RunFirmwareUpdate(c, file, flag, templateFile); };
+    });
+
+    if (!variant.gang) {
+        CLI::App* log = Sub(app, "log", "the writer's OK / NG log");
+        log->require_subcommand(1);
+        Sub(*log, "show", "OK and NG counts and the NG history")->callback([&] {
+            action = RunLogShow;
+        });
+        Sub(*log, "clear", "clear the OK and NG counts")->callback([&] { action = RunLogClear; });
+    }
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        const Language language =
+            globals.lang.empty() ? LanguageFromEnvironment() : *ParseLanguage(globals.lang);
+        if (globals.json) {
+            auto reporter = MakeJsonReporter();
+            Context context{variant, language, *reporter, globals.writer,
+                            std::chrono::seconds(globals.timeoutSeconds)};
+            return ToInt(EndWithFailure(context, "usage", ExitCode::kBadInput, e.what()));
+        }
+        std::cerr << app.get_name() << ": " << e.what() << "\n"
+                  << "Run '" << variant.program << " --help' for the commands and options.\n";
+        return ToInt(ExitCode::kBadInput);
+    }
+
+    const Language language =
+        globals.lang.empty() ? LanguageFromEnvironment() : *ParseLanguage(globals.lang);
+    auto reporter = globals.json ? MakeJsonReporter()
+                                 : MakeHumanReporter(language, ::isatty(STDOUT_FILENO) == 1);
+    Context context{variant, language, *reporter, globals.writer,
+                    std::chrono::seconds(globals.timeoutSeconds)};
+    return ToInt(action(context));
+}
+
+}  // namespace qelcli

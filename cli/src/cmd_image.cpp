@@ -1,0 +1,154 @@
+// image inspect / download / upload.
+#include <cstring>
+
+#include "checksums.h"
+#include "commands.h"
+#include "connection.h"
+#include "hex_text.h"
+#include "image_file.h"
+#include "output_file.h"
+#include "session_facts.h"
+#include "srecord_writer.h"
+#include "transfer_requests.h"
+#include "ui_texts.h"
+
+namespace qelcli {
+namespace {
+
+// The writer takes images of at most 4 MiB from the PC.
+constexpr uint32_t kMaxDownload = 0x400000;
+// The name frame of a download carries at most 255 characters.
+constexpr size_t kMaxImageName = 255;
+
+std::variant<LoadedImage, ExitCode> Load(Context& context, std::string_view command,
+                                         const std::string& file, uint32_t markerMode) {
+    auto loaded = LoadImageFile(file, markerMode, context.timeout, context.language);
+    if (auto* reason = std::get_if<std::string>(&loaded)) {
+        return EndWithFailure(context, command, ExitCode::kBadInput,
+                              Say(Text::kImageLoadFailed, context.language, {file, *reason}));
+    }
+    return std::get<LoadedImage>(std::move(loaded));
+}
+
+// The gang writer keeps one image per setting slot and always uses the default one.
+std::optional<ExitCode> RequireDefaultSlot(Context& context, std::string_view command,
+                                           Connection& connection) {
+    if (!context.variant.gang || DefaultSlot(connection.session->Block())) return std::nullopt;
+    connection.Quit(Outcome{});
+    return EndWithFailure(context, command, ExitCode::kWriterRefused,
+                          Say(Text::kNoDefaultSetting, context.language));
+}
+
+void FillDownload(Session& session, const LoadedImage& image, bool security) {
+    SessionBlock& block = session.Block();
+    block.ImageLength = image.size;
+    block.ImageStartAddress = image.start;
+    block.ImageEndAddress = image.end;
+    block.HexImageSum = image.checksum;
+    block.ImageOption = security ? 1 : 0;
+    block.ImageCrc = Crc32Bzip2(image.bytes);
+    std::memset(block.ImageFileName, 0, sizeof block.ImageFileName);
+    std::memcpy(block.ImageFileName, image.fileName.data(),
+                std::min(image.fileName.size(), kMaxImageName));
+    std::memcpy(block.ImageTimestamp, image.timestamp.data(),
+                std::min(image.timestamp.size(), sizeof block.ImageTimestamp));
+    session.HoldImage(image.bytes);
+}
+
+}  // namespace
+
+ExitCode RunImageInspect(Context& context, const std::string& file) {
+    constexpr const char* kCommand = "image inspect";
+    auto loaded = Load(context, kCommand, file, 0);
+    if (auto* exit = std::get_if<ExitCode>(&loaded)) return *exit;
+    const LoadedImage& image = std::get<LoadedImage>(loaded);
+    const std::string crc = Hex32(Crc32Bzip2(image.bytes));
+    JsonObject fields;
+    fields.Add("file", file).Add("start", Hex32(image.start)).Add("low", Hex32(image.lowAddress));
+    fields.Add("end", Hex32(image.end)).Add("size", image.size);
+    fields.Add("checksum", Hex16(image.checksum)).Add("crc32", crc);
+    fields.Add("timestamp", image.timestamp);
+    return EndWithSuccess(context, kCommand, fields,
+                          Say(Text::kImageSummary, context.language,
+                              {image.fileName, Hex32(image.lowAddress), Hex32(image.end),
+                               std::to_string(image.size), Hex16(image.checksum), crc}));
+}
+
+ExitCode RunImageDownload(Context& context, const std::string& file, bool security) {
+    constexpr const char* kCommand = "image download";
+    auto loaded = Load(context, kCommand, file, 0);
+    if (auto* exit = std::get_if<ExitCode>(&loaded)) return *exit;
+    const LoadedImage& image = std::get<LoadedImage>(loaded);
+    if (image.size > kMaxDownload) {
+        return EndWithFailure(
+            context, kCommand, ExitCode::kBadInput,
+            Say(Text::kImageTooLarge, context.language, {file, std::to_string(image.size)}));
+    }
+
+    auto connected = Connect(context, kCommand);
+    if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
+    Connection& connection = std::get<Connection>(connected);
+    if (auto exit = RequireDefaultSlot(context, kCommand, connection)) return *exit;
+    Session& session = *connection.session;
+
+    FillDownload(session, image, security);
+    const uint32_t crc = session.Block().ImageCrc;
+    Outcome download =
+        session.Run(ImageDownloadRequest(), TransferProgress(context.reporter, kCommand));
+    if (!download.ok()) {
+        connection.Quit(download);
+        return EndWithOutcome(context, kCommand, download);
+    }
+    // Read the stored image's information back: the writer must hold what was sent.
+    Outcome info = session.Run(ImageInfoRequest());
+    connection.Quit(info);
+    if (!info.ok()) return EndWithOutcome(context, kCommand, info);
+    if (session.Block().ImageCrc != crc) {
+        return EndWithFailure(context, kCommand, ExitCode::kWriterRefused,
+                              Say(Text::kImageCrcMismatch, context.language,
+                                  {Hex32(session.Block().ImageCrc), Hex32(crc)}));
+    }
+
+    const auto slot = DefaultSlot(session.Block());
+    JsonObject fields;
+    fields.Add("file", file).Add("size", image.size).Add("crc", Hex32(crc));
+    fields.Add("checksum", Hex16(image.checksum)).Add("security", security);
+    if (context.variant.gang && slot) fields.Add("slot", *slot);
+    const std::string where =
+        context.variant.gang && slot ? " (slot " + std::to_string(*slot) + ")" : "";
+    return EndWithSuccess(context, kCommand, fields,
+                          Say(Text::kDownloaded, context.language,
+                              {image.fileName, std::to_string(image.size), Hex32(crc), where}));
+}
+
+ExitCode RunImageUpload(Context& context, const std::string& out) {
+    constexpr const char* kCommand = "image upload";
+    auto connected = Connect(context, kCommand);
+    if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
+    Connection& connection = std::get<Connection>(connected);
+    if (auto exit = RequireDefaultSlot(context, kCommand, connection)) return *exit;
+    Session& session = *connection.session;
+
+    const uint8_t* buffer = session.UploadBuffer();
+    Outcome upload =
+        session.Run(ImageUploadRequest(), TransferProgress(context.reporter, kCommand));
+    connection.Quit(upload);
+    if (!upload.ok()) return EndWithOutcome(context, kCommand, upload);
+
+    const SessionBlock& block = session.Block();
+    // The library refuses lengths beyond its buffer; the clamp keeps the file inside it anyway.
+    const uint32_t length = std::min<uint32_t>(block.ImageLength, QelUPLOAD_BUFFER_SIZE);
+    const std::string text =
+        SRecordText(std::span(buffer, QelUPLOAD_BUFFER_SIZE), block.ImageStartAddress, length);
+    if (auto error = WriteFileAtomically(out, text)) {
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                              Say(Text::kCannotWrite, context.language, {out, *error}));
+    }
+    JsonObject fields;
+    fields.Add("file", out).Add("start", Hex32(block.ImageStartAddress));
+    fields.Add("end", Hex32(block.ImageEndAddress)).Add("length", length);
+    return EndWithSuccess(context, kCommand, fields,
+                          Say(Text::kUploaded, context.language, {std::to_string(length), out}));
+}
+
+}  // namespace qelcli

@@ -1,0 +1,58 @@
+// prm register: send a parameter file to the writer, then check that the writer lists it (the
+// end of the transfer carries no status, so the list is the proof).
+#include <cstring>
+
+#include "commands.h"
+#include "connection.h"
+#include "parameter_file.h"
+#include "session_facts.h"
+#include "transfer_requests.h"
+#include "ui_texts.h"
+
+namespace qelcli {
+
+ExitCode RunPrmRegister(Context& context, const std::string& path, bool force) {
+    constexpr const char* kCommand = "prm register";
+    auto read = ReadParameterFile(path, context.language);
+    if (auto* reason = std::get_if<std::string>(&read))
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput, *reason);
+    const ParameterFile& file = std::get<ParameterFile>(read);
+    const uint32_t number = file.Number();
+
+    auto connected = Connect(context, kCommand);
+    if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
+    Connection& connection = std::get<Connection>(connected);
+    Session& session = *connection.session;
+
+    JsonObject fields;
+    fields.Add("file", path).Add("number", number).Add("name", file.Name());
+    if (HasPrm(session.Block(), number) && !force) {
+        connection.Quit(Outcome{});
+        fields.Add("sent", false);
+        return EndWithSuccess(context, kCommand, fields,
+                              Say(Text::kPrmAlreadyRegistered, context.language,
+                                  {std::to_string(number), file.Name()}));
+    }
+
+    SessionBlock& block = session.Block();
+    std::memcpy(&block.Parameters, file.record.get(), sizeof block.Parameters);
+    block.ParameterLength = file.record->ImageLength;
+    Outcome send = session.Run(PrmSendRequest(), TransferProgress(context.reporter, kCommand));
+    if (!send.ok()) {
+        connection.Quit(send);
+        return EndWithOutcome(context, kCommand, send);
+    }
+    Outcome start = session.Run(StartRequest());
+    connection.Quit(start);
+    if (!start.ok()) return EndWithOutcome(context, kCommand, start);
+    if (!HasPrm(session.Block(), number)) {
+        return EndWithFailure(context, kCommand, ExitCode::kWriterRefused,
+                              Say(Text::kPrmNotStored, context.language, {std::to_string(number)}));
+    }
+    fields.Add("sent", true);
+    return EndWithSuccess(
+        context, kCommand, fields,
+        Say(Text::kPrmRegistered, context.language, {std::to_string(number), file.Name()}));
+}
+
+}  // namespace qelcli

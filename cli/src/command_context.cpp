@@ -1,0 +1,37 @@
+#include "command_context.h"
+
+namespace qelcli {
+
+ExitCode EndWithFailure(Context& context, std::string_view command, const FailureReport& failure) {
+    context.reporter.Failure(command, failure);
+    JsonObject fields;
+    fields.Add("code", failure.code).Add("text", failure.text);
+    context.reporter.Result(command, failure.exit, fields, "");
+    return failure.exit;
+}
+
+ExitCode EndWithFailure(Context& context, std::string_view command, ExitCode exit, std::string text,
+                        uint32_t code) {
+    FailureReport failure;
+    failure.exit = exit;
+    failure.code = code;
+    failure.text = std::move(text);
+    return EndWithFailure(context, command, failure);
+}
+
+ExitCode EndWithOutcome(Context& context, std::string_view command, const Outcome& outcome) {
+    FailureReport failure;
+    failure.exit = outcome.exit;
+    failure.code = outcome.code;
+    failure.title = outcome.title;
+    failure.text = outcome.text;
+    return EndWithFailure(context, command, failure);
+}
+
+ExitCode EndWithSuccess(Context& context, std::string_view command, const JsonObject& fields,
+                        std::string_view summary) {
+    context.reporter.Result(command, ExitCode::kOk, fields, summary);
+    return ExitCode::kOk;
+}
+
+}  // namespace qelcli

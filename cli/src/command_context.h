@@ -1,0 +1,36 @@
+// What every command gets: the program's variant, the language, where its output goes, the
+// writer chosen with --writer and the time limit of every wait.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "cli_variant.h"
+#include "exit_codes.h"
+#include "language.h"
+#include "reporter.h"
+#include "session.h"
+
+namespace qelcli {
+
+struct Context {
+    const CliVariant& variant;
+    Language language = Language::kEnglish;
+    Reporter& reporter;
+    std::string writer;  // --writer; empty: the only attached one
+    std::chrono::milliseconds timeout{30000};
+};
+
+// Reports a failure and ends the command with its exit code (the result event follows it).
+ExitCode EndWithFailure(Context& context, std::string_view command, const FailureReport& failure);
+ExitCode EndWithFailure(Context& context, std::string_view command, ExitCode exit, std::string text,
+                        uint32_t code = 0);
+// Reports how a request ended when it failed.
+ExitCode EndWithOutcome(Context& context, std::string_view command, const Outcome& outcome);
+
+// Ends a command that did what it was asked.
+ExitCode EndWithSuccess(Context& context, std::string_view command, const JsonObject& fields,
+                        std::string_view summary);
+
+}  // namespace qelcli

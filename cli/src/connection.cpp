@@ -1,0 +1,81 @@
+#include "connection.h"
+
+#include <cstring>
+
+#include "ui_texts.h"
+
+namespace qelcli {
+namespace {
+
+constexpr uint32_t kStartNumber = 12;
+constexpr uint32_t kQuitNumber = 0;
+
+std::string DeviceSerial(const SessionBlock& block) {
+    return std::string(block.DeviceSerial, strnlen(block.DeviceSerial, sizeof block.DeviceSerial));
+}
+
+}  // namespace
+
+Request StartRequest() {
+    Request start;
+    start.name = "initialization";
+    start.number = kStartNumber;
+    start.state = QelSEQ_START;
+    start.post = [](SessionBlock* s) { return QelStartCmd(s, 0); };
+    return start;
+}
+
+void Connection::Quit(const Outcome& last) {
+    if (!session || last.exit == ExitCode::kLinkFailure) return;
+    Request quit;
+    quit.name = "quit";
+    quit.number = kQuitNumber;
+    quit.state = QelSEQ_GUIQUIT;
+    quit.post = [](SessionBlock* s) { return QelFlshGUIQuit(s); };
+    session->Command(quit);
+}
+
+std::variant<Connection, ExitCode> Connect(Context& context, std::string_view command) {
+    auto choice = ChooseWriter(ListWriters(context.variant), context.writer, context.variant,
+                               context.language);
+    if (auto* fault = std::get_if<ChoiceFault>(&choice))
+        return EndWithFailure(context, command, fault->exit, fault->text);
+
+    Connection connection;
+    connection.writer = std::get<WriterEntry>(choice);
+    connection.scope = std::make_unique<WriterDirectoryScope>();
+    if (auto error = connection.scope->Prepare(connection.writer)) {
+        return EndWithFailure(
+            context, command, ExitCode::kBadInput,
+            Say(Text::kWriterDirFailed, context.language, {connection.writer.name, *error}));
+    }
+
+    Session::Options options;
+    options.variant = &context.variant;
+    options.language = context.language;
+    options.timeout = context.timeout;
+    connection.session = Session::Open(options);
+    if (!connection.session) {
+        return EndWithFailure(context, command, ExitCode::kLinkFailure,
+                              Say(Text::kSessionOpenFailed, context.language, {"QelFlshOpen"}));
+    }
+
+    Session& session = *connection.session;
+    if (Outcome reset = session.Reset(); !reset.ok())
+        return EndWithOutcome(context, command, reset);
+    session.RequestDeviceInformation();
+    if (Outcome start = session.Command(StartRequest()); !start.ok()) {
+        connection.Quit(start);
+        return EndWithOutcome(context, command, start);
+    }
+    const std::string answered = DeviceSerial(session.Block());
+    if (!connection.writer.serial.empty() && answered != connection.writer.serial) {
+        connection.Quit(Outcome{});
+        return EndWithFailure(
+            context, command, ExitCode::kLinkFailure,
+            Say(Text::kSerialMismatch, context.language, {answered, connection.writer.serial}));
+    }
+    return connection;
+}
+
+}  // namespace qelcli

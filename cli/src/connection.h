@@ -1,0 +1,31 @@
+// Reaching the writer for a command: choose it, open a session, open the link, check that the
+// chosen writer answered, and run the initialization that loads the writer's lists, its default
+// setting file and its parameter file into the session, as the GUI does when it starts.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <variant>
+
+#include "command_context.h"
+#include "writer_choice.h"
+
+namespace qelcli {
+
+struct Connection {
+    WriterEntry writer;
+    std::unique_ptr<WriterDirectoryScope> scope;
+    std::unique_ptr<Session> session;
+
+    // Tells the writer the PC session ends (as the GUI does when it closes), unless the link is
+    // known to be gone.
+    void Quit(const Outcome& last);
+};
+
+// The connection, or the exit code of a failure that has been reported already.
+std::variant<Connection, ExitCode> Connect(Context& context, std::string_view command);
+
+// The initialization request (it reloads the session's lists and default setting).
+Request StartRequest();
+
+}  // namespace qelcli

@@ -1,0 +1,79 @@
+#include "image_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "devctl/qel.h"
+#include "notifier.h"
+#include "ui_texts.h"
+
+namespace qelcli {
+namespace {
+
+struct LoadErrorRow {
+    uint32_t code;
+    Text text;
+};
+
+constexpr LoadErrorRow kLoadErrors[] = {
+    {1, Text::kLoadFileKind},
+    {QelHEX_READ_FAILED, Text::kLoadReadFailed},
+    {QelHEX_ADDRESS, Text::kLoadAddress},
+    {QelHEX_MARKER, Text::kLoadMarker},
+    {QelHEX_CHECKSUM, Text::kLoadChecksum},
+    {QelHEX_MALFORMED, Text::kLoadMalformed},
+    {QelHEX_NO_DATA, Text::kLoadNoData},
+};
+
+std::string LoadErrorText(uint32_t code, Language language) {
+    for (const LoadErrorRow& row : kLoadErrors)
+        if (row.code == code) return Say(row.text, language);
+    return Say(Text::kLoadUnknown, language, {std::to_string(code)});
+}
+
+struct LoadCloser {
+    void operator()(HexLoadContext* context) const { QelHexClose(context); }
+};
+
+std::string Timestamp(const HexProgressRecord& record) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u%02u", record.FileYear % 10000,
+                  record.FileMonth % 100, record.FileDay % 100, record.FileHour % 100,
+                  record.FileMinute % 100, record.FileSecond % 100);
+    return text;
+}
+
+}  // namespace
+
+std::variant<LoadedImage, std::string> LoadImageFile(const std::string& path, uint32_t markerMode,
+                                                     std::chrono::milliseconds timeout,
+                                                     Language language) {
+    // The notifier outlives the load: it is declared first and so destroyed last.
+    Notifier notifier;
+    std::unique_ptr<HexLoadContext, LoadCloser> load(
+        QelHexOpen(path.c_str(), &notifier, QelWM_HEX_NOTIFY, nullptr, 0, markerMode));
+    if (!load) return Say(Text::kLoadNotStarted, language);
+    if (!notifier.Wait(QelWM_HEX_NOTIFY, timeout))
+        return Say(Text::kLoadUnknown, language, {"(no answer from the loader)"});
+    const HexProgressRecord* record = QelHexGetProg(load.get());
+    if (!record) return Say(Text::kLoadUnknown, language, {"-"});
+    if (record->ErrorCode != 0 || load->LoadResult != 1)
+        return LoadErrorText(record->ErrorCode, language);
+
+    LoadedImage image;
+    image.fileName = std::filesystem::path(path).filename().string();
+    image.start = load->ImageStart;
+    image.end = load->ImageEnd;
+    image.size = load->ImageSize;
+    image.lowAddress = load->LowAddress;
+    image.checksum = load->ImageChecksum;
+    image.timestamp = Timestamp(*record);
+    // The loader's buffer covers the whole address space: ImageSize never leaves it.
+    const uint32_t size = std::min<uint32_t>(image.size, QelHEX_ADDRESS_SPACE);
+    image.bytes.assign(load->Image, load->Image + size);
+    return image;
+}
+
+}  // namespace qelcli

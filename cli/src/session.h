@@ -1,0 +1,110 @@
+// One library session and the way the command line drives it: every request goes in two
+// stages (a reset, then the request once the reset has completed), and a request is followed
+// record by record until its operation has ended. Every wait is bounded: a writer that stays
+// silent for the time limit ends the request as a link failure.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli_variant.h"
+#include "devctl/qel.h"
+#include "exit_codes.h"
+#include "language.h"
+#include "notifier.h"
+
+namespace qelcli {
+
+// A progress record, copied out of the ring.
+struct Record {
+    std::string title;
+    std::string text;
+    uint32_t seq = 0;
+    uint32_t err = 0;
+    uint32_t dstSts = 0;
+    uint32_t dstCmd = 0;
+    uint32_t val = 0;
+    uint32_t max = 0;
+    uint32_t final = 0;
+
+    bool Ends() const { return val == 100 && max == 100; }
+};
+
+// One request: its number (written to DstSts), the operation it runs and how it is posted.
+struct Request {
+    std::string name;  // the command's name in reports
+    uint32_t number = 0;
+    uint32_t state = 0;
+    std::function<uint32_t(SessionBlock*)> post;
+    bool device = false;  // a device command: CompletionTag too, and the progress poll follows
+};
+
+// How a request ended.
+struct Outcome {
+    ExitCode exit = ExitCode::kOk;
+    uint32_t code = 0;  // Err of the failure record
+    std::string title;
+    std::string text;  // what the operator reads: the record's text, or ours
+    bool timedOut = false;
+
+    bool ok() const { return exit == ExitCode::kOk; }
+};
+
+using RecordHandler = std::function<void(const Record&)>;
+
+class Session {
+  public:
+    struct Options {
+        const CliVariant* variant = nullptr;
+        Language language = Language::kEnglish;
+        std::chrono::milliseconds timeout{30000};
+    };
+
+    // Null when the library cannot open a session.
+    static std::unique_ptr<Session> Open(const Options& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    SessionBlock& Block() { return *block_; }
+    const Options& options() const { return options_; }
+
+    // Stage 1: the reset, which opens the link the first time.
+    Outcome Reset();
+    // Stage 2 alone: the request, followed to its end.
+    Outcome Command(const Request& request, const RecordHandler& onRecord = {});
+    // Both stages.
+    Outcome Run(const Request& request, const RecordHandler& onRecord = {});
+
+    // Reads the USB device information of the open link (no record on success); its failure
+    // shows up as the failure of the next request.
+    void RequestDeviceInformation();
+
+    // Buffers the library reads or fills; owned here so that they outlive the session.
+    uint8_t* UploadBuffer();
+    uint8_t* ReadBuffer();
+    uint8_t* HoldImage(std::vector<uint8_t> bytes);
+    uint8_t* HoldFirmware(std::vector<uint8_t> bytes);
+
+  private:
+    Session() = default;
+    Outcome Follow(const Request& request, const RecordHandler& onRecord);
+    // The next record, or false when none came within the time limit.
+    bool Next(Record& record);
+    Outcome TimedOut() const;
+    Outcome Failure(const Record& record) const;
+
+    Options options_;
+    std::unique_ptr<Notifier> notifier_ = std::make_unique<Notifier>();
+    std::vector<uint8_t> upload_;
+    std::vector<uint8_t> read_;
+    std::vector<uint8_t> image_;
+    std::vector<uint8_t> firmware_;
+    SessionBlock* block_ = nullptr;  // closed first, before the buffers above go
+};
+
+}  // namespace qelcli

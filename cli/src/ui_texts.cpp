@@ -1,0 +1,240 @@
+#include "ui_texts.h"
+
+namespace qelcli {
+namespace {
+
+struct TextRow {
+    Text id;
+    const char* english;
+    const char* japanese;
+};
+
+// Every text tells the operator what happened and what to do next.
+constexpr TextRow kTexts[] = {
+    {Text::kNoWriter,
+     "No {0} writer is attached. Connect the writer (or start writer-sim) and run the command "
+     "again.",
+     "{0} ライタが接続されていません。ライタを接続して（または writer-sim "
+     "を起動して）からコマンドを"
+     "再実行して下さい。"},
+    {Text::kWriterAmbiguous, "Several writers are attached ({0}). Choose one with --writer NAME.",
+     "複数のライタが接続されています（{0}）。--writer NAME で一台を選んで下さい。"},
+    {Text::kWriterUnknown,
+     "No attached {0} writer is called '{1}'. Run '{2} list' to see the attached writers.",
+     "'{1}' という {0} ライタは接続されていません。'{2} list' で接続中のライタを確認して下さい。"},
+    {Text::kUsbWriterFirst,
+     "A USB writer is attached and is always opened before virtual writers. Detach it to use "
+     "'{0}'.",
+     "USB ライタが接続されているため、仮想ライタより先に開かれます。'{0}' を使うには USB ライタを"
+     "外して下さい。"},
+    {Text::kSeveralUsbWriters,
+     "Several USB writers are attached; only the first one can be opened. Detach the others and "
+     "run the command again.",
+     "複数の USB ライタが接続されています。最初の一台しか開けません。他のライタを外してから再実行"
+     "して下さい。"},
+    {Text::kWriterDirFailed, "Cannot prepare the choice of writer '{0}': {1}.",
+     "ライタ '{0}' の選択を準備できません: {1}。"},
+    {Text::kSerialMismatch,
+     "The writer that answered has serial number '{0}', not '{1}'. Check which writer is "
+     "connected and run the command again.",
+     "応答したライタのシリアル番号は '{0}' で、'{1}' ではありません。接続中のライタを確認して"
+     "再実行して下さい。"},
+    {Text::kNoAnswer,
+     "The writer did not answer for {0} s. Check the USB cable and the writer's power, then run "
+     "the command again.",
+     "ライタが {0} 秒間応答しません。USB ケーブルとライタの電源を確認して再実行して下さい。"},
+    {Text::kLinkFailed, "Link to the writer failed (code {0}): {1}",
+     "ライタとの通信に失敗しました（コード {0}）: {1}"},
+    {Text::kLinkHint, "Check the USB cable and the writer's power, then run the command again.",
+     "USB ケーブルとライタの電源を確認して再実行して下さい。"},
+    {Text::kSessionOpenFailed, "The writer library could not open a session: {0}.",
+     "ライタライブラリがセッションを開けませんでした: {0}。"},
+    {Text::kCannotRead, "Cannot read '{0}': {1}. Check the path and the permissions.",
+     "'{0}' を読み込めません: {1}。パスとアクセス権を確認して下さい。"},
+    {Text::kCannotWrite,
+     "Cannot write '{0}': {1}. Check that the folder exists and is writable; nothing was "
+     "written.",
+     "'{0}' に書き込めません: {1}。フォルダが存在し書き込み可能か確認して下さい。何も書き込んで"
+     "いません。"},
+    {Text::kImageLoadFailed,
+     "'{0}' is not a usable Intel HEX or S-record file: {1}. Check the file.",
+     "'{0}' は使用できる Intel HEX / S レコードファイルではありません: {1}。ファイルを確認して"
+     "下さい。"},
+    {Text::kImageTooLarge, "'{0}' covers {1} bytes; the writer takes images of at most 4 MiB.",
+     "'{0}' は {1} バイトあります。ライタが扱えるイメージは 4MiB までです。"},
+    {Text::kNotParameterFile, "'{0}' is not a parameter file. Choose a .prs file.",
+     "'{0}' はパラメータファイルではありません。.prs ファイルを選んで下さい。"},
+    {Text::kParameterFileRefused, "'{0}' cannot be used: {1}", "'{0}' は使用できません: {1}"},
+    {Text::kNotSettingFile,
+     "'{0}' is not a setting file: it holds {1} bytes, a setting file 16384. Choose a .set "
+     "file.",
+     "'{0}' はセッティングファイルではありません（{1} バイト。セッティングファイルは 16384 "
+     "バイト）。.set ファイルを選んで下さい。"},
+    {Text::kSettingTooNew,
+     "'{0}' has format {1}, newer than this program knows (2). Upgrade the command line.",
+     "'{0}' の形式 {1} はこのプログラムが扱える形式（2）より新しいです。コマンドラインを"
+     "バージョンアップして下さい。"},
+    {Text::kSetupFileFault, "{0}: {1}. Correct the set-up file.",
+     "{0}: {1}。セットアップファイルを修正して下さい。"},
+    {Text::kSetupRefused, "The set-up cannot be built: {0}", "セットアップを作成できません: {0}"},
+    {Text::kWrote, "Wrote {0}.", "{0} を書き込みました。"},
+    {Text::kLoadNotStarted, "the file cannot be opened, or it starts with neither 'S' nor ':'",
+     "ファイルを開けないか、'S' でも ':' でも始まっていません"},
+    {Text::kLoadFileKind, "the file is neither Intel HEX nor S-record",
+     "Intel HEX でも S レコードでもありません"},
+    {Text::kLoadReadFailed, "the file could not be read completely",
+     "ファイルを最後まで読み込めませんでした"},
+    {Text::kLoadAddress, "a data record lies at or above 8 MiB",
+     "8MiB 以上のアドレスにデータレコードがあります"},
+    {Text::kLoadMarker, "the file is not firmware of this kind of writer",
+     "このライタ用のファームウェアではありません"},
+    {Text::kLoadChecksum, "a record's checksum does not match",
+     "レコードのチェックサムが一致しません"},
+    {Text::kLoadMalformed, "a record is cut short, or the file ends without an end record",
+     "レコードが途中で切れているか、エンドレコードがありません"},
+    {Text::kLoadNoData, "the file holds no data record", "データレコードがありません"},
+    {Text::kLoadUnknown, "load error {0}", "読み込みエラー {0}"},
+    {Text::kListSummary, "{0} usable {1} writer(s), marked *.",
+     "使用できる {1} ライタ: {0} 台（* 印）。"},
+    {Text::kImageSummary, "{0}: addresses {1}-{2}, size {3} bytes, checksum {4}, CRC-32/BZIP2 {5}",
+     "{0}: アドレス {1}-{2}、サイズ {3} バイト、チェックサム {4}、CRC-32/BZIP2 {5}"},
+    {Text::kDownloaded, "Stored {0} ({1} bytes, CRC {2}) in the writer{3}.",
+     "{0}（{1} バイト、CRC {2}）をライタに保存しました{3}。"},
+    {Text::kUploaded, "Wrote the stored image ({0} bytes) to {1}.",
+     "保存イメージ（{0} バイト）を {1} に書き込みました。"},
+    {Text::kPrmRegistered, "Registered parameter file {0} ({1}).",
+     "パラメータファイル {0}（{1}）を登録しました。"},
+    {Text::kPrmNotStored,
+     "The writer accepted parameter file {0} but does not list it: it was not stored. Check the "
+     "writer's free space and send it again.",
+     "ライタはパラメータファイル {0} を受け付けましたが一覧にありません（保存されていません）。"
+     "ライタの空き容量を確認して再送信して下さい。"},
+    {Text::kSettingSent, "Stored '{0}' in slot {1}.", "'{0}' をスロット {1} に保存しました。"},
+    {Text::kSettingNotStored,
+     "The writer accepted the setting file but slot {0} does not hold it: it was not stored. "
+     "Send it again.",
+     "ライタはセッティングファイルを受け付けましたが、スロット {0} に保存されていません。"
+     "再送信して下さい。"},
+    {Text::kDefaultSet, "Slot {0} is the default now.", "スロット {0} をデフォルトにしました。"},
+    {Text::kDefaultNotSet,
+     "The writer accepted the request but reports slot {0} as its default, not {1}.",
+     "ライタは要求を受け付けましたが、デフォルトは {1} ではなくスロット {0} です。"},
+    {Text::kSettingFetched, "Wrote the setting file of slot {0} to {1}.",
+     "スロット {0} のセッティングファイルを {1} に書き込みました。"},
+    {Text::kSettingDeleted, "Deleted the setting file of slot {0}.",
+     "スロット {0} のセッティングファイルを削除しました。"},
+    {Text::kSettingNotDeleted,
+     "The writer accepted the request but slot {0} still holds a setting file.",
+     "ライタは要求を受け付けましたが、スロット {0} にセッティングファイルが残っています。"},
+    {Text::kSettingBuilt, "Built '{0}' for {1} and wrote it to {2}.",
+     "{1} 用の '{0}' を作成し {2} に書き込みました。"},
+    {Text::kPrmAlreadyRegistered,
+     "Parameter file {0} ({1}) is already registered; nothing was sent. Use --force to send it "
+     "anyway.",
+     "パラメータファイル {0}（{1}）は登録済みのため送信しませんでした。送信するには --force を"
+     "付けて下さい。"},
+    {Text::kPrmMissingForSetting,
+     "The writer holds no parameter file {0}, which '{1}' needs. Register it first with 'prm "
+     "register'.",
+     "'{1}' に必要なパラメータファイル {0} がライタにありません。先に 'prm register' で登録して"
+     "下さい。"},
+    {Text::kNoDefaultSetting,
+     "The writer has no default setting file. Send one with 'set send FILE --slot N --default'.",
+     "ライタにデフォルトのセッティングファイルがありません。'set send FILE --slot N --default' で"
+     "送信して下さい。"},
+    {Text::kAlreadyDefault, "Slot {0} is already the default; nothing was sent.",
+     "スロット {0} は既にデフォルトです。送信しませんでした。"},
+    {Text::kSlotEmpty, "Slot {0} holds no setting file.",
+     "スロット {0} にセッティングファイルはありません。"},
+    {Text::kImageCrcMismatch,
+     "The writer reports CRC {0} for the stored image, the file has {1}. Download the image "
+     "again.",
+     "ライタに保存されたイメージの CRC は {0}、ファイルは {1} です。もう一度ダウンロードして"
+     "下さい。"},
+    {Text::kNoStoredImage, "The writer holds no image.", "ライタにイメージはありません。"},
+    {Text::kSocketNotFitted, "Socket {0} is not fitted in this writer. Fitted sockets: {1}.",
+     "ソケット {0} はこのライタに装着されていません。装着ソケット: {1}。"},
+    {Text::kNoSocketChosen, "No fitted socket is chosen; nothing was started.",
+     "装着されたソケットが選択されていません。何も開始していません。"},
+    {Text::kSocketsFollowedOnly,
+     "Note: the writer runs every fitted socket; the sockets not chosen are not reported.",
+     "注意: ライタは装着された全ソケットで実行します。選択していないソケットは報告しません。"},
+    {Text::kSerialAddressIllegal,
+     "An address is illegal: the serial number at {0} with {1} bytes must end at or below {2}.",
+     "アドレスが不正です: {0} からの {1} バイトのシリアル番号は {2} 以下で終わる必要が"
+     "あります。"},
+    {Text::kSerialDataIllegal, "Data are illegal: '{0}' is not a hexadecimal value of {1} bytes.",
+     "データが不正です: '{0}' は {1} バイトの16進数値ではありません。"},
+    {Text::kSerialSizeIllegal, "The serial-number size must be one of {0} bytes, not '{1}'.",
+     "シリアル番号のサイズは {0} バイトのいずれかです（'{1}' は不可）。"},
+    {Text::kReadNotOffered,
+     "The device of the default setting file does not offer reading; nothing was read.",
+     "デフォルトのセッティングファイルのデバイスは読み出しに対応していません。読み出して"
+     "いません。"},
+    {Text::kReadLengthRefused,
+     "The operation range of the default setting file ({0} bytes) does not fit the 4 MiB read "
+     "buffer.",
+     "デフォルトのセッティングファイルの処理範囲（{0} バイト）は 4MiB の読み出しバッファに"
+     "収まりません。"},
+    {Text::kFirmwareTemplateNeeded,
+     "Socket units at version 2.03 or older take an image above 0xE000 bytes only after the "
+     "template firmware: give it with --template FILE.",
+     "バージョン 2.03 以前のソケットユニットに 0xE000 バイトを超えるイメージを書くには、先に"
+     "テンプレートファームウェアが必要です: --template FILE で指定して下さい。"},
+    {Text::kWriterRefused, "The writer refused (code {0}): {1}",
+     "ライタが拒否しました（コード {0}）: {1}"},
+    {Text::kSocketsOk, "{0}: all {1} sockets OK.", "{0}: 全 {1} ソケット OK。"},
+    {Text::kSocketsNg, "{0}: {1} of {2} sockets NG.", "{0}: {2} ソケット中 {1} ソケット NG。"},
+    {Text::kDone, "{0}: done.", "{0}: 完了しました。"},
+    {Text::kLabelWriter, "Writer", "ライタ"},
+    {Text::kLabelSerialNumber, "Serial number", "シリアル番号"},
+    {Text::kLabelIdentification, "Identification", "識別情報"},
+    {Text::kLabelFirmware, "Firmware", "ファームウェア"},
+    {Text::kLabelBuildNumber, "Build number", "ビルド番号"},
+    {Text::kLabelSocketVersions, "Socket versions", "ソケットバージョン"},
+    {Text::kLabelDefaultSlot, "Default slot", "デフォルトスロット"},
+    {Text::kLabelParameterFiles, "Parameter files", "パラメータファイル"},
+    {Text::kLabelSettingSlots, "Setting slots", "セッティングスロット"},
+    {Text::kLabelStoredImage, "Stored image", "保存イメージ"},
+    {Text::kLabelNone, "(none)", "（なし）"},
+    {Text::kLabelNotFitted, "not fitted", "未装着"},
+    {Text::kLabelFault, "fault", "異常"},
+    {Text::kLabelSocket, "Socket", "ソケット"},
+    {Text::kLabelResult, "Result", "結果"},
+    {Text::kLabelDetail, "Detail", "詳細"},
+    {Text::kLabelOkCount, "OK count", "OK 数"},
+    {Text::kLabelNgCount, "NG count", "NG 数"},
+    {Text::kLabelNgHistory, "NG history", "NG 履歴"},
+    {Text::kLabelNextSerial, "Next serial number", "次のシリアル番号"},
+};
+
+}  // namespace
+
+std::string_view TextOf(Text id, Language language) {
+    for (const TextRow& row : kTexts)
+        if (row.id == id) return language == Language::kJapanese ? row.japanese : row.english;
+    return {};
+}
+
+std::string FillPlaceholders(std::string_view text, std::initializer_list<std::string_view> args) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '{' && i + 2 < text.size() && text[i + 2] == '}' && text[i + 1] >= '0' &&
+            text[i + 1] <= '9') {
+            const size_t index = size_t(text[i + 1] - '0');
+            if (index < args.size()) {
+                out += *(args.begin() + index);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string Say(Text id, Language language, std::initializer_list<std::string_view> args) {
+    return FillPlaceholders(TextOf(id, language), args);
+}
+
+}  // namespace qelcli

@@ -1,0 +1,116 @@
+// The command line's own texts in English and Japanese. A text holds placeholders {0}, {1}, ...
+// that Say() fills in order.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "language.h"
+
+namespace qelcli {
+
+enum class Text {
+    // Writer choice and link.
+    kNoWriter,
+    kWriterAmbiguous,
+    kWriterUnknown,
+    kUsbWriterFirst,
+    kSeveralUsbWriters,
+    kWriterDirFailed,
+    kSerialMismatch,
+    kNoAnswer,
+    kLinkFailed,
+    kLinkHint,
+    kSessionOpenFailed,
+    // Files.
+    kCannotRead,
+    kCannotWrite,
+    kImageLoadFailed,
+    kImageTooLarge,
+    kNotParameterFile,
+    kParameterFileRefused,
+    kNotSettingFile,
+    kSettingTooNew,
+    kSetupFileFault,
+    kSetupRefused,
+    kWrote,
+    kLoadNotStarted,
+    kLoadFileKind,
+    kLoadReadFailed,
+    kLoadAddress,
+    kLoadMarker,
+    kLoadChecksum,
+    kLoadMalformed,
+    kLoadNoData,
+    kLoadUnknown,
+    kListSummary,
+    kImageSummary,
+    kDownloaded,
+    kUploaded,
+    kPrmRegistered,
+    kPrmNotStored,
+    kSettingSent,
+    kSettingNotStored,
+    kDefaultSet,
+    kDefaultNotSet,
+    kSettingFetched,
+    kSettingDeleted,
+    kSettingNotDeleted,
+    kSettingBuilt,
+    // Stored files and slots.
+    kPrmAlreadyRegistered,
+    kPrmMissingForSetting,
+    kNoDefaultSetting,
+    kAlreadyDefault,
+    kSlotEmpty,
+    kImageCrcMismatch,
+    kNoStoredImage,
+    // Device commands.
+    kSocketNotFitted,
+    kNoSocketChosen,
+    kSocketsFollowedOnly,
+    kSerialAddressIllegal,
+    kSerialDataIllegal,
+    kSerialSizeIllegal,
+    kReadNotOffered,
+    kReadLengthRefused,
+    kFirmwareTemplateNeeded,
+    // Results.
+    kWriterRefused,
+    kSocketsOk,
+    kSocketsNg,
+    kDone,
+    // Labels.
+    kLabelWriter,
+    kLabelSerialNumber,
+    kLabelIdentification,
+    kLabelFirmware,
+    kLabelBuildNumber,
+    kLabelSocketVersions,
+    kLabelDefaultSlot,
+    kLabelParameterFiles,
+    kLabelSettingSlots,
+    kLabelStoredImage,
+    kLabelNone,
+    kLabelNotFitted,
+    kLabelFault,
+    kLabelSocket,
+    kLabelResult,
+    kLabelDetail,
+    kLabelOkCount,
+    kLabelNgCount,
+    kLabelNgHistory,
+    kLabelNextSerial,
+    kCount,  // number of texts, not a text
+};
+
+std::string_view TextOf(Text id, Language language);
+
+// The text with {0}, {1}, ... replaced by the arguments; unknown placeholders stay as written.
+std::string Say(Text id, Language language, std::initializer_list<std::string_view> args = {});
+
+// Fills the placeholders of any text.
+std::string FillPlaceholders(std::string_view text, std::initializer_list<std::string_view> args);
+
+}  // namespace qelcli
