@@ -163,11 +163,11 @@ int RunApp(const CliVariant& variant, int argc, char** argv) {
     firmware->require_subcommand(1);
     CLI::App* update = Sub(*firmware, "update", "update the writer's firmware");
     update->add_option("FILE", file, "firmware file (Intel HEX or S-record)")->required();
-    if (variant.gang) {
+    if (variant.gang)
         update->add_flag("--units", flag, "update the socket units instead of the gang writer");
-        update->add_option("--template", templateFile,
-                           "template firmware sent first to socket units at 2.03 or older");
-    }
+    update->add_option("--template", templateFile,
+                       "template firmware sent first when the units are at 2.03 or older and the "
+                       "image is larger than 0xE000 bytes");
     update->callback([&] {
         action = [&](Context& c) { return RunFirmwareUpdate(c, file, flag, templateFile); };
     });

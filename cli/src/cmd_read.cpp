@@ -1,0 +1,132 @@
+// read: each chosen socket's target read back through the writer into an S-record file, one
+// socket after the other (the gang writer writes NAME<N>.EXT for socket N).
+#include <filesystem>
+
+#include "code_texts.h"
+#include "commands.h"
+#include "connection.h"
+#include "failure_class.h"
+#include "output_file.h"
+#include "session_facts.h"
+#include "srecord_writer.h"
+#include "transfer_requests.h"
+#include "ui_texts.h"
+
+namespace qelcli {
+namespace {
+
+constexpr size_t kRangeStart = 208;
+constexpr size_t kRangeEnd = 212;
+constexpr size_t kReadProtectionCapability = 86;
+
+std::string SocketFile(const std::string& out, unsigned socket, bool gang) {
+    if (!gang) return out;
+    const std::filesystem::path path(out);
+    const std::string name =
+        path.stem().string() + std::to_string(socket) + path.extension().string();
+    return (path.parent_path() / name).string();
+}
+
+}  // namespace
+
+ExitCode RunRead(Context& context, const std::string& sockets, const std::string& out) {
+    constexpr const char* kCommand = "read";
+    const Language lang = context.language;
+    auto parsed = ParseSocketList(sockets, context.variant.sockets);
+    if (auto* reason = std::get_if<std::string>(&parsed))
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                              Say(Text::kBadSocketList, lang, {sockets, *reason}));
+
+    auto connected = Connect(context, kCommand);
+    if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
+    Connection& connection = std::get<Connection>(connected);
+    Session& session = *connection.session;
+    SessionBlock& block = session.Block();
+
+    const SocketSet fitted = FittedSockets(block, context.variant.sockets);
+    SocketSet chosen = std::get<SocketSet>(parsed);
+    if (sockets == "all") chosen &= fitted;
+    for (unsigned i = 0; i < context.variant.sockets; ++i) {
+        if (chosen.test(i) && !fitted.test(i)) {
+            connection.Quit(Outcome{});
+            return EndWithFailure(
+                context, kCommand, ExitCode::kBadInput,
+                Say(Text::kSocketNotFitted, lang, {std::to_string(i + 1), SocketListText(fitted)}));
+        }
+    }
+    if (!block.DefaultSetPresent) {
+        connection.Quit(Outcome{});
+        return EndWithFailure(context, kCommand, ExitCode::kWriterRefused,
+                              Say(Text::kNoDefaultSetting, lang));
+    }
+    if (block.SettingImage[kReadProtectionCapability] == 0) {
+        connection.Quit(Outcome{});
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                              Say(Text::kReadNotOffered, lang));
+    }
+    const uint32_t start = ImageLe32(block.SettingImage, kRangeStart);
+    const uint64_t length = uint64_t(ImageLe32(block.SettingImage, kRangeEnd)) + 1;
+    if (length > QelREAD_BUFFER_SIZE || start >= length) {
+        connection.Quit(Outcome{});
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                              Say(Text::kReadLengthRefused, lang, {std::to_string(length)}));
+    }
+
+    const uint8_t* buffer = session.ReadBuffer();
+    block.ReadLength = uint32_t(length);
+    ExitCode worst = ExitCode::kOk;
+    Outcome last;
+    unsigned ng = 0, done = 0;
+    for (unsigned i = 0; i < context.variant.sockets; ++i) {
+        if (!chosen.test(i)) continue;
+        block.ReadSocket = uint8_t(i + 1);
+        const unsigned socket = i + 1;
+        last = session.Run(ReadRequest(context.variant), [&](const Record& record) {
+            if (!record.Ends()) context.reporter.Progress(kCommand, socket, record.val);
+        });
+        const SocketState& state = block.Sockets[context.variant.gang ? i : 0];
+        SocketReport report;
+        report.socket = socket;
+        const bool targetFailed = !last.ok() && !IsLinkCode(last.code) && state.Done &&
+                                  state.SocketError != 0 && state.SocketError == last.code;
+        if (last.ok()) {
+            const std::string file = SocketFile(out, socket, context.variant.gang);
+            const std::string text =
+                SRecordText(std::span(buffer, QelREAD_BUFFER_SIZE), start, uint32_t(length));
+            if (auto error = WriteFileAtomically(file, text)) {
+                connection.Quit(last);
+                return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                                      Say(Text::kCannotWrite, lang, {file, *error}));
+            }
+            report.ok = true;
+            report.file = file;
+        } else if (targetFailed) {
+            report.code = last.code;
+            report.text = Trimmed(TargetStatusText(last.code, lang));
+            worst = Worse(worst, ExitCode::kTargetFailed);
+            ++ng;
+        } else {
+            // A refusal or a lost link ends the reading: the next socket would fare no better.
+            worst = Worse(worst, last.exit);
+            context.reporter.Failure(kCommand, {last.exit, last.code, last.title, last.text});
+            if (done + ng < chosen.count() - 1)
+                context.reporter.Note(Say(Text::kReadStopped, lang, {std::to_string(socket)}));
+            break;
+        }
+        ++done;
+        context.reporter.Socket(kCommand, report);
+    }
+    connection.Quit(last);
+
+    JsonObject fields;
+    fields.Add("sockets", SocketListText(chosen)).Add("ok", done - ng).Add("ng", ng);
+    std::string summary;
+    if (worst == ExitCode::kOk)
+        summary = Say(Text::kSocketsOk, lang, {kCommand, std::to_string(done)});
+    else if (worst == ExitCode::kTargetFailed)
+        summary = Say(Text::kSocketsNg, lang, {kCommand, std::to_string(ng), std::to_string(done)});
+    context.reporter.Result(kCommand, worst, fields, summary);
+    return worst;
+}
+
+}  // namespace qelcli
