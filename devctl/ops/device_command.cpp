@@ -8,6 +8,7 @@
 #include "frame/exchange.h"
 #include "messages/messages.h"
 #include "ops/button_mask.h"
+#include "ops/reports.h"
 #include "ops/steps.h"
 #include "util/byte_io.h"
 #include "worker/progress.h"
@@ -91,14 +92,6 @@ void PostStart(SessionBlock& session, const DeviceCommandRow& command) {
     worker::CopyDstSts(session, true);
     worker::SetTitle(session, command.title);
     worker::Post(session, 0, 2, 100, "%s", command.startText);
-}
-
-uint32_t ReportCommunicationFailure(SessionBlock& session) {
-    const bool english = English(session);
-    worker::ReportFailure(session, QelERR_SHORT_READ, session.DstSts,
-                          messages::FixedText(messages::Fixed::ErrorNoticeTitle, english),
-                          messages::FixedText(messages::Fixed::TargetCommFailure, english));
-    return QelERR_SHORT_READ;
 }
 
 }  // namespace

@@ -62,9 +62,9 @@ uint32_t WriterRefused(SessionBlock& session, uint32_t dstCmd) {
     return code;
 }
 
-// Information item of the start answer (payload offsets).
-void StoreGangInfo(SessionBlock& session, std::span<const uint8_t> payload) {
-    ByteReader in(payload);
+// The information item of both writers starts with a status, an information byte and the
+// default setting slot (above 8: none).
+void StoreItemHead(SessionBlock& session, ByteReader& in) {
     in.skip(1);
     session.StartInfoByte = in.u8().value_or(0);
     const uint8_t defaultSet = in.u8().value_or(0xFF);
@@ -73,28 +73,32 @@ void StoreGangInfo(SessionBlock& session, std::span<const uint8_t> payload) {
         session.DefaultSetNumber = defaultSet;
         session.ActiveSetNumber = defaultSet;
     }
+}
+
+// What the library does not interpret stays in the block for the caller.
+void StoreItemRest(SessionBlock& session, ByteReader& in) {
+    std::memset(session.StartInfoRest, 0, sizeof session.StartInfoRest);
+    in.copy(
+        std::span(session.StartInfoRest, std::min(in.remaining(), sizeof session.StartInfoRest)));
+}
+
+// Information item of the gang writer's start answer (payload offsets).
+void StoreGangInfo(SessionBlock& session, std::span<const uint8_t> payload) {
+    ByteReader in(payload);
+    StoreItemHead(session, in);
     session.StartInfoValue = in.be16().value_or(0);
     in.copy(std::span(reinterpret_cast<uint8_t*>(session.SocketVersions), 16));
     in.copy(std::span(reinterpret_cast<uint8_t*>(&session.BuildNumber), 2));
     for (uint16_t& value : session.SocketValues) value = in.be16().value_or(0);
     in.copy(session.StartInfoBlock);
-    std::memset(session.StartInfoRest, 0, sizeof session.StartInfoRest);
-    in.copy(
-        std::span(session.StartInfoRest, std::min(in.remaining(), sizeof session.StartInfoRest)));
+    StoreItemRest(session, in);
 }
 
 // The single writer's item: its version (also its one socket's), build number and the OK / NG
 // counters.
 void StoreSingleInfo(SessionBlock& session, std::span<const uint8_t> payload) {
     ByteReader in(payload);
-    in.skip(1);
-    session.StartInfoByte = in.u8().value_or(0);
-    const uint8_t defaultSet = in.u8().value_or(0xFF);
-    session.DefaultSetValid = defaultSet <= 8;
-    if (session.DefaultSetValid) {
-        session.DefaultSetNumber = defaultSet;
-        session.ActiveSetNumber = defaultSet;
-    }
+    StoreItemHead(session, in);
     std::memset(session.SocketVersions, 0xFF, sizeof session.SocketVersions);
     in.copy(std::span(reinterpret_cast<uint8_t*>(session.SocketVersions), 2));
     session.StartInfoValue =
@@ -103,9 +107,7 @@ void StoreSingleInfo(SessionBlock& session, std::span<const uint8_t> payload) {
     session.LogCounters[0] = in.be32().value_or(0);
     session.LogCounters[1] = in.be32().value_or(0);
     in.copy(session.StartInfoBlock);
-    std::memset(session.StartInfoRest, 0, sizeof session.StartInfoRest);
-    in.copy(
-        std::span(session.StartInfoRest, std::min(in.remaining(), sizeof session.StartInfoRest)));
+    StoreItemRest(session, in);
 }
 
 bool AnySocketFault(const SessionBlock& session) {

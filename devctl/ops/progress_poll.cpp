@@ -11,6 +11,7 @@
 #include "messages/messages.h"
 #include "ops/button_mask.h"
 #include "ops/operation_names.h"
+#include "ops/reports.h"
 #include "ops/steps.h"
 #include "util/byte_io.h"
 #include "worker/progress.h"
@@ -95,14 +96,6 @@ void StoreFinishedResults(SessionBlock& session, SocketState& socket, const Poll
         const size_t n = std::min<size_t>(answer.signature.size(), SignatureLength(session));
         if (n) std::memcpy(socket.SignatureBytes, answer.signature.data(), n);
     }
-}
-
-uint32_t ReportCommunicationFailure(SessionBlock& session) {
-    const bool english = English(session);
-    worker::ReportFailure(session, QelERR_SHORT_READ, session.DstSts,
-                          messages::FixedText(messages::Fixed::ErrorNoticeTitle, english),
-                          messages::FixedText(messages::Fixed::TargetCommFailure, english));
-    return QelERR_SHORT_READ;
 }
 
 void PostCompletion(SessionBlock& session, const char* name, uint32_t percent) {

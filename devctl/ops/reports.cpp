@@ -1,0 +1,17 @@
+#include "ops/reports.h"
+
+#include "api/session_internals.h"
+#include "messages/messages.h"
+#include "worker/progress.h"
+
+namespace qel::ops {
+
+uint32_t ReportCommunicationFailure(SessionBlock& session) {
+    const bool english = English(session);
+    worker::ReportFailure(session, QelERR_SHORT_READ, session.DstSts,
+                          messages::FixedText(messages::Fixed::ErrorNoticeTitle, english),
+                          messages::FixedText(messages::Fixed::TargetCommFailure, english));
+    return QelERR_SHORT_READ;
+}
+
+}  // namespace qel::ops
