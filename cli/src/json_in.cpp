@@ -299,8 +299,10 @@ class Parser {
                     out += '\t';
                     break;
                 case 'u': {
+                    const size_t escapeStart = pos_ - 2;
                     auto point = EscapedCodePoint();
                     if (!point) {
+                        pos_ = escapeStart;
                         Fail("a \\u escape needs four hexadecimal digits (pairs for surrogates)");
                         return std::nullopt;
                     }

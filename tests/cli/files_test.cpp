@@ -1,0 +1,130 @@
+// What the command line writes: S-record files, the checksums over images, and the way files
+// reach their place.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "checksums.h"
+#include "output_file.h"
+#include "srecord_writer.h"
+
+namespace qelcli {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SRecordWriter, WritesS3LinesOf16BytesAndTheFixedEnd) {
+    std::vector<uint8_t> data(32);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i);
+    const std::string text = SRecordText(data, 0x1000, 0x1020);
+    EXPECT_EQ(text,
+              "S31500001000000102030405060708090A0B0C0D0E0F62\r\n"
+              "S31500001010101112131415161718191A1B1C1D1E1F52\r\n"
+              "S70500000F10DB\r\n");
+}
+
+TEST(SRecordWriter, LastLineIsFullAndNeverReadsPastTheData) {
+    const std::vector<uint8_t> data = {0x11, 0x22, 0x33};
+    const std::string text = SRecordText(data, 0, 3);
+    // One line: three data bytes, then 0xFF up to 16.
+    EXPECT_EQ(text, "S31500000000112233FFFFFFFFFFFFFFFFFFFFFFFFFF91\r\nS70500000F10DB\r\n");
+    EXPECT_EQ(SRecordText({}, 0, 0), "S70500000F10DB\r\n");
+    EXPECT_EQ(SRecordText(data, 16, 3), "S70500000F10DB\r\n");  // start beyond the end
+}
+
+TEST(SRecordWriter, ChecksumIsTheOnesComplementOfTheSum) {
+    const std::vector<uint8_t> data(16, 0xFF);
+    const std::string line = SRecordText(data, 0xFFFFFFF0, 0xFFFFFFFF).substr(0, 46);
+    unsigned sum = 0;
+    for (size_t i = 2; i + 2 < line.size(); i += 2)
+        sum += std::stoul(line.substr(i, 2), nullptr, 16);
+    EXPECT_EQ((~sum) & 0xFF, std::stoul(line.substr(44, 2), nullptr, 16));
+}
+
+TEST(Checksums, MatchTheCatalogueCheckValues) {
+    const std::string check = "123456789";
+    const auto bytes = std::span(reinterpret_cast<const uint8_t*>(check.data()), check.size());
+    EXPECT_EQ(Crc32Bzip2(bytes), 0xFC891918u);
+    EXPECT_EQ(Crc32Mpeg2(bytes), 0x0376E6E7u);
+}
+
+TEST(Checksums, DisplaySumsCoverPaddedSpansAndDropWhatTheImageOutgrows) {
+    const std::vector<uint8_t> erased(0x200000, 0xFF);
+    const uint32_t crc1M = Crc32Mpeg2(std::span(erased).first(0x100000));
+    const uint32_t crc2M = Crc32Mpeg2(erased);
+
+    const CrcSums empty = ChecksumDisplaySums({});
+    EXPECT_EQ(empty.first1M, crc1M);
+    EXPECT_EQ(empty.first2M, crc2M);
+
+    std::vector<uint8_t> image(0x100000, 0xFF);
+    image[0] = 0x00;
+    CrcSums sums = ChecksumDisplaySums(image);
+    std::vector<uint8_t> padded = erased;
+    padded[0] = 0x00;
+    EXPECT_EQ(sums.first1M, Crc32Mpeg2(std::span(padded).first(0x100000)));
+    EXPECT_EQ(sums.first2M, Crc32Mpeg2(padded));
+
+    image.push_back(0xFF);  // 0x100001 bytes
+    sums = ChecksumDisplaySums(image);
+    EXPECT_FALSE(sums.first1M);
+    EXPECT_EQ(sums.first2M, Crc32Mpeg2(padded));
+
+    EXPECT_FALSE(ChecksumDisplaySums(std::vector<uint8_t>(0x200001, 0xFF)).first2M);
+}
+
+class OutputFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qel-cli-files-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(OutputFileTest, ReplacesTheFileWholeAndLeavesNoTemporary) {
+    const fs::path file = dir_ / "out.s";
+    std::ofstream(file) << "old content that is longer";
+    ASSERT_FALSE(WriteFileAtomically(file, std::string_view("new")));
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "new");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.s"});
+}
+
+TEST_F(OutputFileTest, ReportsWhatCannotBeWritten) {
+    EXPECT_TRUE(WriteFileAtomically(dir_ / "missing" / "out.s", std::string_view("x")));
+    fs::create_directory(dir_ / "taken");
+    EXPECT_TRUE(WriteFileAtomically(dir_ / "taken", std::string_view("x")));  // a directory
+    EXPECT_EQ(Names(), std::vector<std::string>{"taken"});
+    if (::geteuid() != 0) {
+        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_TRUE(WriteFileAtomically(dir_ / "ro.s", std::string_view("x")));
+        fs::permissions(dir_, fs::perms::owner_all);
+    }
+}
+
+TEST_F(OutputFileTest, ReadsSmallFilesOnlyUpToTheCap) {
+    std::ofstream(dir_ / "five") << "12345";
+    std::string error;
+    EXPECT_EQ(ReadSmallFile(dir_ / "five", 5, error), "12345");
+    EXPECT_FALSE(ReadSmallFile(dir_ / "five", 4, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(ReadSmallFile(dir_, 100, error));           // a directory
+    EXPECT_FALSE(ReadSmallFile(dir_ / "none", 100, error));  // missing
+}
+
+}  // namespace
+}  // namespace qelcli

@@ -1,0 +1,108 @@
+// The option texts an operator types: socket lists and serial-number set-ups.
+#include <gtest/gtest.h>
+
+#include "serial_numbers.h"
+#include "socket_list.h"
+
+namespace qelcli {
+namespace {
+
+TEST(SocketList, ReadsNumbersRangesAndAll) {
+    struct Case {
+        const char* text;
+        unsigned sockets;
+        const char* set;  // as SocketListText writes it; nullptr = a fault
+    };
+    const Case cases[] = {
+        {"all", 8, "1-8"},     {"all", 1, "1"},     {"1,3,5-8", 8, "1,3,5-8"}, {"8-8", 8, "8"},
+        {"2,1,1-2", 8, "1-2"}, {"1", 1, "1"},       {"0", 8, nullptr},         {"9", 8, nullptr},
+        {"2", 1, nullptr},     {"5-3", 8, nullptr}, {"1,,2", 8, nullptr},      {"", 8, nullptr},
+        {"1-", 8, nullptr},    {"-3", 8, nullptr},  {"1-2-3", 8, nullptr},     {"x", 8, nullptr},
+        {"+1", 8, nullptr},    {"1 ", 8, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseSocketList(c.text, c.sockets);
+        if (c.set == nullptr) {
+            EXPECT_TRUE(std::holds_alternative<std::string>(parsed)) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<SocketSet>(parsed))
+            << c.text << ": " << std::get<std::string>(parsed);
+        EXPECT_EQ(SocketListText(std::get<SocketSet>(parsed)), c.set) << c.text;
+    }
+}
+
+TEST(SerialSpec, ReadsAddressSizeStartAndDirection) {
+    auto parsed = ParseSerialSpec("0x3FF0:8:1FFFFFFFF:down", 0b1111);
+    ASSERT_TRUE(std::holds_alternative<SerialSpec>(parsed));
+    const SerialSpec& spec = std::get<SerialSpec>(parsed);
+    EXPECT_EQ(spec.address, 0x3FF0u);
+    EXPECT_EQ(spec.size, 8);
+    EXPECT_EQ(spec.start, 0x1FFFFFFFFull);
+    EXPECT_TRUE(spec.down);
+}
+
+TEST(SerialSpec, FaultsSayWhichPart) {
+    struct Case {
+        const char* text;
+        uint32_t sizes;
+        SerialFaultKind kind;
+    };
+    const Case cases[] = {
+        {"100:4", 0b1111, SerialFaultKind::kSyntax},
+        {"100:4:1:sideways", 0b1111, SerialFaultKind::kSyntax},
+        {"100:4:1:up:x", 0b1111, SerialFaultKind::kSyntax},
+        {"10G:4:1", 0b1111, SerialFaultKind::kAddress},
+        {"123456789:4:1", 0b1111, SerialFaultKind::kAddress},
+        {"100:3:1", 0b1111, SerialFaultKind::kSize},
+        {"100:8:1", 0b0111, SerialFaultKind::kSize},  // the single writer knows 1, 2 and 4
+        {"100:1:100", 0b1111, SerialFaultKind::kData},
+        {"100:2:10000", 0b1111, SerialFaultKind::kData},
+        {"100:4:123456789", 0b1111, SerialFaultKind::kData},  // nine digits
+        {"100:4:-1", 0b1111, SerialFaultKind::kData},
+        {"100:8:12345678901234567", 0b1111, SerialFaultKind::kData},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseSerialSpec(c.text, c.sizes);
+        ASSERT_TRUE(std::holds_alternative<SerialFault>(parsed)) << c.text;
+        EXPECT_EQ(std::get<SerialFault>(parsed).kind, c.kind) << c.text;
+    }
+}
+
+TEST(SerialSpec, SocketsCountFromTheStartAndWrapAtTheSize) {
+    struct Case {
+        const char* spec;
+        std::vector<uint64_t> sockets;  // sockets 1, 2, 3, 4
+        uint64_t nextAfterSocket4;
+    };
+    const Case cases[] = {
+        {"0:1:FE", {0xFE, 0xFF, 0x00, 0x01}, 0x02},
+        {"0:1:1:down", {0x01, 0x00, 0xFF, 0xFE}, 0xFD},
+        {"0:2:0:down", {0x0000, 0xFFFF, 0xFFFE, 0xFFFD}, 0xFFFC},
+        {"0:4:FFFFFFFE", {0xFFFFFFFE, 0xFFFFFFFF, 0, 1}, 2},
+        // Size 8 carries into the first word when the second wraps.
+        {"0:8:FFFFFFFE", {0xFFFFFFFE, 0xFFFFFFFF, 0x100000000, 0x100000001}, 0x100000002},
+        {"0:8:100000001:down", {0x100000001, 0x100000000, 0xFFFFFFFF, 0xFFFFFFFE}, 0xFFFFFFFD},
+        {"0:8:0:down",
+         {0, 0xFFFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFE, 0xFFFFFFFFFFFFFFFD},
+         0xFFFFFFFFFFFFFFFC},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseSerialSpec(c.spec, 0b1111);
+        ASSERT_TRUE(std::holds_alternative<SerialSpec>(parsed)) << c.spec;
+        const SerialSpec& spec = std::get<SerialSpec>(parsed);
+        for (unsigned i = 0; i < c.sockets.size(); ++i)
+            EXPECT_EQ(SocketSerial(spec, i), c.sockets[i]) << c.spec << " socket " << i + 1;
+        EXPECT_EQ(NextSerial(spec, SocketSerial(spec, 3)), c.nextAfterSocket4) << c.spec;
+    }
+}
+
+TEST(SerialSpec, TextHasTwoDigitsPerByte) {
+    EXPECT_EQ(SerialText(0x0A, 1), "0a");
+    EXPECT_EQ(SerialText(0xFFFF, 2), "ffff");
+    EXPECT_EQ(SerialText(0x12, 4), "00000012");
+    EXPECT_EQ(SerialText(0x100000000, 8), "0000000100000000");
+}
+
+}  // namespace
+}  // namespace qelcli

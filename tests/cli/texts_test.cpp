@@ -1,0 +1,137 @@
+// The texts the operator reads, and the classification of outcomes into exit codes.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "cli_variant.h"
+#include "code_texts.h"
+#include "devctl/qel.h"
+#include "exit_codes.h"
+#include "failure_class.h"
+#include "language.h"
+#include "text_width.h"
+#include "ui_texts.h"
+
+namespace qelcli {
+namespace {
+
+std::multiset<std::string> Placeholders(std::string_view text) {
+    std::multiset<std::string> found;
+    const std::string s(text);
+    const std::regex placeholder("\\{[0-9]\\}");
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), placeholder);
+         it != std::sregex_iterator(); ++it)
+        found.insert(it->str());
+    return found;
+}
+
+TEST(UiTexts, EveryTextExistsInBothLanguagesWithTheSamePlaceholders) {
+    for (int id = 0; id < int(Text::kCount); ++id) {
+        const auto english = TextOf(Text(id), Language::kEnglish);
+        const auto japanese = TextOf(Text(id), Language::kJapanese);
+        EXPECT_FALSE(english.empty()) << "text " << id;
+        EXPECT_FALSE(japanese.empty()) << "text " << id;
+        EXPECT_EQ(Placeholders(english), Placeholders(japanese))
+            << "text " << id << ": " << english;
+    }
+}
+
+TEST(UiTexts, PlaceholdersAreFilledInOrder) {
+    EXPECT_EQ(FillPlaceholders("{1} before {0}, {0} again, {2} stays", {"a", "b"}),
+              "b before a, a again, {2} stays");
+    EXPECT_EQ(FillPlaceholders("{", {"a"}), "{");
+    EXPECT_EQ(Say(Text::kSocketsOk, Language::kEnglish, {"epv", "8"}), "epv: all 8 sockets OK.");
+}
+
+TEST(CodeTexts, LookUpByCodeWithTheProductNamed) {
+    EXPECT_EQ(Trimmed(WriterErrorText(32, Language::kEnglish, "Dovelin")),
+              "ERROR: There is no system information of Dovelin");
+    EXPECT_NE(WriterErrorText(32, Language::kJapanese, "Kestrin").find("Kestrin"),
+              std::string::npos);
+    EXPECT_EQ(WriterErrorText(8, Language::kEnglish, "Kestrin"), "ERROR: There are no HEX data ");
+    EXPECT_EQ(TargetStatusText(43, Language::kEnglish), "It is device un-seating.");
+    EXPECT_NE(TargetStatusText(43, Language::kJapanese), TargetStatusText(43, Language::kEnglish));
+    for (uint32_t code : {0u, 17u, 38u, 255u, 100000u})
+        EXPECT_EQ(WriterErrorText(code, Language::kEnglish, "K"), "");
+    for (uint32_t code : {0u, 2u, 14u, 46u, 0xFFFFu})
+        EXPECT_EQ(TargetStatusText(code, Language::kEnglish), "");
+    EXPECT_EQ(Trimmed("  a b  "), "a b");
+    EXPECT_EQ(Trimmed("   "), "");
+}
+
+TEST(Language, FollowsTheLocaleOfMessagesUnlessOverridden) {
+    struct Case {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        Language expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, Language::kEnglish},
+        {nullptr, nullptr, "ja_JP.UTF-8", Language::kJapanese},
+        {nullptr, "en_US.UTF-8", "ja_JP.UTF-8", Language::kEnglish},
+        {"ja_JP.UTF-8", "en_US.UTF-8", "C", Language::kJapanese},
+        {"", "ja_JP", "C", Language::kJapanese},  // an empty value is not set
+        {"C.UTF-8", nullptr, "ja_JP", Language::kEnglish},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LanguageFromLocale(c.all, c.messages, c.lang), c.expected);
+    EXPECT_EQ(ParseLanguage("ja"), Language::kJapanese);
+    EXPECT_EQ(ParseLanguage("en"), Language::kEnglish);
+    EXPECT_EQ(ParseLanguage("de"), std::nullopt);
+}
+
+TEST(FailureClass, LinkRefusalAndTargetFailuresAreTold) {
+    struct Case {
+        uint32_t seq;
+        uint32_t err;
+        ExitCode exit;
+    };
+    const Case cases[] = {
+        {QelSEQ_IDLE, QelERR_NO_WRITER, ExitCode::kLinkFailure},  // the link did not open
+        {QelSEQ_IDLE, QelERR_LINK_CLOSED, ExitCode::kLinkFailure},
+        {QelSEQ_EPV, QelERR_SHORT_READ, ExitCode::kLinkFailure},
+        {QelSEQ_PROGRESS, QelERR_SHORT_READ, ExitCode::kLinkFailure},
+        {QelSEQ_HEXUPLOAD, QelERR_READ_FAILED, ExitCode::kLinkFailure},
+        {QelSEQ_PRMSEND, QelERR_SHORT_WRITE, ExitCode::kLinkFailure},
+        {QelSEQ_IDLE, QelERR_NULL_HANDLE, ExitCode::kLinkFailure},  // device information
+        {QelSEQ_PROGRESS, 43, ExitCode::kTargetFailed},
+        {QelSEQ_PROGRESS, 44, ExitCode::kTargetFailed},
+        {QelSEQ_EPV, 26, ExitCode::kWriterRefused},                  // no default setting file
+        {QelSEQ_START, 34, ExitCode::kWriterRefused},                // NAND read error
+        {QelSEQ_START, QelERR_NO_WRITER, ExitCode::kWriterRefused},  // the writer's own 32
+        {QelSEQ_HEXUPLOAD, 8, ExitCode::kWriterRefused},
+        {QelSEQ_HEXUPLOAD, QelERR_BAD_LENGTH, ExitCode::kWriterRefused},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassifyFailure(c.seq, c.err), c.exit) << c.seq << "/" << c.err;
+}
+
+TEST(ExitCodes, TheWorseOutcomeWinsAndHasAStableWord) {
+    EXPECT_EQ(Worse(ExitCode::kOk, ExitCode::kTargetFailed), ExitCode::kTargetFailed);
+    EXPECT_EQ(Worse(ExitCode::kLinkFailure, ExitCode::kTargetFailed), ExitCode::kLinkFailure);
+    EXPECT_EQ(Worse(ExitCode::kTargetFailed, ExitCode::kWriterRefused), ExitCode::kWriterRefused);
+    EXPECT_STREQ(StatusWord(ExitCode::kBadInput), "bad-input");
+    EXPECT_EQ(ToInt(ExitCode::kLinkFailure), 3);
+}
+
+TEST(CliVariant, DescriptionsMatchAsEachWriterNeeds) {
+    EXPECT_TRUE(kGangCli.Matches("Application Kestrin-01"));
+    EXPECT_FALSE(kGangCli.Matches("Application Kestrin-01 rev B"));
+    EXPECT_TRUE(kSingleCli.Matches("Application Dovelin-01"));
+    EXPECT_TRUE(kSingleCli.Matches("Application Dovelin-01 rev B"));
+    EXPECT_FALSE(kSingleCli.Matches("Application Kestrin-01"));
+}
+
+TEST(TextWidth, WideCharactersTakeTwoColumns) {
+    EXPECT_EQ(DisplayWidth("Socket"), 6u);
+    EXPECT_EQ(DisplayWidth("ソケット"), 8u);
+    EXPECT_EQ(DisplayWidth("OK 数"), 5u);
+    EXPECT_EQ(PadRight("ソケット", 10), "ソケット  ");
+    EXPECT_EQ(PadRight("long text", 4), "long text ");
+    EXPECT_EQ(DisplayWidth("\xE3\x82"), 1u);  // a cut-off sequence counts once, never beyond
+}
+
+}  // namespace
+}  // namespace qelcli
