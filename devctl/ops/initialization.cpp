@@ -152,10 +152,13 @@ bool SlotBytesValid(const SessionBlock& session) {
     return true;
 }
 
+// Two completion records: the first marked Final (the caller completes its progress display on
+// it), the second unmarked (the caller takes it as the success). Both are set explicitly, as a
+// reused ring slot may still hold an old mark.
 uint32_t FinishSuccessfully(SessionBlock& session) {
     session.StepPending = 0;
-    for (int i = 0; i < 2; ++i) {
-        worker::Pending(session).Final = 1;
+    for (uint32_t final : {1u, 0u}) {
+        worker::Pending(session).Final = final;
         worker::SetTitle(session, "Initialization Completion");
         worker::CopyDstSts(session);
         worker::Post(session, 0, 100, 100, "Initialization Completion");

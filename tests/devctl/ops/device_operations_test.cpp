@@ -84,9 +84,10 @@ TEST_F(DeviceOperations, InitializationLoadsTheWriterAndEndsTwice) {
     for (size_t i : {initRecords_.size() - 2, initRecords_.size() - 1}) {
         EXPECT_EQ(Text(initRecords_[i]), "Initialization Completion");
         EXPECT_EQ(Title(initRecords_[i]), "Initialization Completion");
-        EXPECT_EQ(initRecords_[i].Final, 1u);
         EXPECT_TRUE(IsFinal(initRecords_[i]));
     }
+    EXPECT_EQ(initRecords_[initRecords_.size() - 2].Final, 1u);
+    EXPECT_EQ(initRecords_.back().Final, 0u);
     EXPECT_EQ(s()->DefaultSetPresent, 1u);
     EXPECT_EQ(s()->DefaultSetNumber, 1u);
     EXPECT_EQ(s()->PrmCount, 1u);
