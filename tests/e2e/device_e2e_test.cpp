@@ -1,0 +1,171 @@
+// Device commands on the gang writer: every command per socket, target failures on some
+// sockets, the serial-number EPV, read-back and a link that drops.
+#include "cli_fixture.h"
+#include "hex_text.h"
+
+namespace e2e {
+namespace {
+
+class DeviceTest : public CliTest {};
+
+TEST_F(DeviceTest, EveryCommandReportsEachSocketWithItsResults) {
+    SeedDemoWriter();
+    StartWriter();
+    CliOutput inspect = Kestrin({"image", "inspect", Path("seed.hex")});
+    ASSERT_EQ(inspect.exit, 0);
+
+    struct Step {
+        const char* command;
+        const char* field;  // a per-socket field the command adds
+    };
+    // In an order the targets can follow: fresh targets are blank.
+    const Step steps[] = {
+        {"blank", nullptr},
+        {"erase", nullptr},
+        {"program", nullptr},
+        {"verify", nullptr},
+        {"device-checksum", "checksum"},
+        {"signature", "signature_match"},
+        {"epv", nullptr},
+        {"security", "security"},
+    };
+    for (const Step& step : steps) {
+        CliOutput run = Kestrin({step.command});
+        ASSERT_EQ(run.exit, 0) << step.command << ": " << run.out << run.err;
+        const auto sockets = run.Sockets();
+        ASSERT_EQ(sockets.size(), 8u) << step.command;
+        for (const auto& [socket, event] : sockets) {
+            EXPECT_EQ(event->Find("result")->AsString(), "OK") << step.command << " " << socket;
+            if (!step.field) continue;
+            const auto* value = event->Find(step.field);
+            ASSERT_NE(value, nullptr) << step.command;
+            if (value->IsBool()) {
+                EXPECT_TRUE(value->AsBool()) << step.command;
+            }
+        }
+        EXPECT_EQ(run.ResultNumber("ok"), 8);
+        if (std::string(step.command) == "device-checksum") {
+            // The targets hold the image: their sum is the image's.
+            EXPECT_EQ(sockets.at(1)->Find("checksum")->AsString(), inspect.ResultText("checksum"));
+        }
+    }
+}
+
+// Target failures are exit code 1 and stay with their sockets.
+TEST_F(DeviceTest, ATargetFailureMarksOnlyItsSocket) {
+    struct Case {
+        std::vector<std::string> faults;
+        std::vector<std::string> command;
+        std::map<int64_t, int64_t> failing;  // socket -> target status
+    };
+    const Case cases[] = {
+        {{"--target-fault", "3:43:any:answer"}, {"epv"}, {{3, 43}}},  // not seated
+        {{"--target-fault", "5:40:0x25:poll"}, {"epv"}, {{5, 40}}},   // fails halfway
+        {{"--target-fault", "2:44:any:answer", "--target-fault", "7:15:0x24:poll"},
+         {"verify"},
+         {{2, 44}, {7, 15}}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        const std::string state = "target-" + std::to_string(round++);
+        SeedDemoWriter(state);
+        daemons_.clear();
+        StartWriter(WriterSpec().State(state).Extra(c.faults));
+        if (c.command[0] == "verify") {
+            ASSERT_EQ(Kestrin({"program"}).exit, 1);
+        }
+        CliOutput run = Kestrin(c.command);
+        EXPECT_EQ(run.exit, 1) << run.out;
+        EXPECT_EQ(run.ResultText("status"), "target-failed");
+        const auto sockets = run.Sockets();
+        ASSERT_EQ(sockets.size(), 8u);
+        for (const auto& [socket, event] : sockets) {
+            const bool failing = c.failing.count(socket) > 0;
+            EXPECT_EQ(event->Find("result")->AsString(), failing ? "NG" : "OK") << socket;
+            if (failing) {
+                EXPECT_EQ(event->Find("code")->AsInteger(), c.failing.at(socket));
+                EXPECT_FALSE(event->Find("text")->AsString().empty());
+            }
+        }
+        EXPECT_EQ(run.ResultNumber("ng"), int64_t(c.failing.size()));
+        ASSERT_EQ(run.Events("failure").size(), 1u);
+        EXPECT_EQ(run.Events("failure")[0]->Find("code")->AsInteger(), c.failing.begin()->second);
+    }
+}
+
+TEST_F(DeviceTest, OnlyTheChosenFittedSocketsAreFollowed) {
+    SeedDemoWriter();
+    StartWriter(WriterSpec().Extra({"--sockets", "1-4"}));
+    CliOutput some = Kestrin({"epv", "--sockets", "2,4"});
+    ASSERT_EQ(some.exit, 0) << some.out;
+    EXPECT_EQ(some.Sockets().size(), 2u);
+    EXPECT_EQ(some.ResultText("sockets"), "2,4");
+    EXPECT_FALSE(some.Events("note").empty());  // the others run unreported
+
+    CliOutput all = Kestrin({"blank"});
+    EXPECT_EQ(all.Sockets().size(), 4u);
+    EXPECT_EQ(all.ResultText("sockets"), "1-4");
+
+    CliOutput absent = Kestrin({"epv", "--sockets", "3,6"});
+    EXPECT_EQ(absent.exit, 4);
+    EXPECT_NE(absent.ResultText("text").find("6"), std::string::npos);
+}
+
+TEST_F(DeviceTest, SerialNumberEpvCountsPerSocketAndTheTargetsHoldTheNumbers) {
+    SeedDemoWriter();
+    StartWriter();
+    CliOutput epv = Kestrin({"epv", "--serial", "3FF0:4:FFFFFFFE"});
+    ASSERT_EQ(epv.exit, 0) << epv.out;
+    const auto sockets = epv.Sockets();
+    ASSERT_EQ(sockets.size(), 8u);
+    EXPECT_EQ(sockets.at(1)->Find("serial")->AsString(), "fffffffe");
+    EXPECT_EQ(sockets.at(3)->Find("serial")->AsString(), "00000000");
+    EXPECT_EQ(sockets.at(8)->Find("serial")->AsString(), "00000005");
+    EXPECT_EQ(epv.ResultText("next_serial"), "00000006");
+
+    CliOutput read = Kestrin({"read", "--sockets", "2,3", "-o", Path("target.s")});
+    ASSERT_EQ(read.exit, 0) << read.out;
+    ASSERT_EQ(read.Sockets().size(), 2u);
+    EXPECT_EQ(read.Sockets().at(3)->Find("file")->AsString(), Path("target3.s"));
+    for (const auto& [socket, value] : {std::pair{2, 0xFFFFFFFFu}, std::pair{3, 0u}}) {
+        auto bytes = ReadSRecordFile(Path("target" + std::to_string(socket) + ".s"));
+        ASSERT_EQ(bytes.size(), 0x4000u);
+        // The number is stored little-endian at its address; the rest is the image.
+        std::vector<uint8_t> expected = image_;
+        for (int i = 0; i < 4; ++i) expected[0x3FF0 + i] = uint8_t(value >> (8 * i));
+        EXPECT_EQ(bytes, expected) << "socket " << socket;
+    }
+}
+
+TEST_F(DeviceTest, ReadBackWritesOneFilePerSocketHoldingTheTarget) {
+    SeedDemoWriter();
+    StartWriter();
+    ASSERT_EQ(Kestrin({"epv"}).exit, 0);
+    CliOutput read = Kestrin({"read", "--sockets", "1,8", "-o", Path("out.s")});
+    ASSERT_EQ(read.exit, 0) << read.out;
+    EXPECT_EQ(ReadSRecordFile(Path("out1.s")), image_);
+    EXPECT_EQ(ReadSRecordFile(Path("out8.s")), image_);
+}
+
+TEST_F(DeviceTest, ADroppedLinkIsExitCode3) {
+    SeedDemoWriter();
+    // Past the initialization's requests, inside the progress poll of a slow EPV.
+    StartWriter(WriterSpec().Speed("2").Extra({"--drop-after", "100"}));
+    CliOutput epv = Kestrin({"epv"});
+    EXPECT_EQ(epv.exit, 3) << epv.out;
+    EXPECT_EQ(epv.ResultText("status"), "link-failure");
+    const int64_t code = epv.ResultNumber("code");
+    EXPECT_TRUE(code == 122 || code == 123 || code == 131 || code == 107) << code;
+    EXPECT_TRUE(epv.Sockets().empty());
+}
+
+TEST_F(DeviceTest, AWriterWithoutDefaultSettingRefusesDeviceCommands) {
+    Seed({"--prm", Sample("family1.prs")});
+    StartWriter();
+    CliOutput epv = Kestrin({"epv"});
+    EXPECT_EQ(epv.exit, 2) << epv.out;
+    EXPECT_GT(epv.ResultNumber("code"), 0);
+}
+
+}  // namespace
+}  // namespace e2e

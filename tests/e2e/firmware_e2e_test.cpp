@@ -1,0 +1,65 @@
+// Firmware updates of the gang writer and of its socket units, and of the single writer.
+#include <fstream>
+
+#include "cli_fixture.h"
+
+namespace e2e {
+namespace {
+
+class FirmwareTest : public CliTest {
+  protected:
+    // A firmware file: `size` bytes with the marker text at offset 0x70.
+    std::string Firmware(const std::string& name, const std::string& marker, size_t size) {
+        std::vector<uint8_t> bytes(size, 0x5A);
+        std::copy(marker.begin(), marker.end(), bytes.begin() + 0x70);
+        bytes[0x70 + marker.size()] = 0;
+        std::ofstream(Path(name)) << IntelHex(bytes);
+        return Path(name);
+    }
+};
+
+TEST_F(FirmwareTest, TheGangWriterAndItsUnitsTakeTheirOwnFirmware) {
+    StartWriter(WriterSpec().Extra({"--writer-version", "1.01", "--socket-version", "1:2.04"}));
+    const std::string gang = Firmware("kvgang_fw.hex", "applygang", 0x8000);
+    const std::string unit = Firmware("kv_fw.hex", "apply", 0x8000);
+
+    CliOutput writer = Kestrin({"firmware", "update", gang});
+    ASSERT_EQ(writer.exit, 0) << writer.out;
+    EXPECT_EQ(writer.ResultText("target"), "writer");
+    EXPECT_NE(writer.ResultText("firmware"), "1.01");  // the writer reports its new version
+
+    CliOutput units = Kestrin({"firmware", "update", "--units", unit});
+    ASSERT_EQ(units.exit, 0) << units.out;
+    EXPECT_NE(units.Result().Find("socket_versions")->AsArray()[0].AsString(), "2.04");
+
+    // Each kind of firmware only where it belongs.
+    EXPECT_EQ(Kestrin({"firmware", "update", unit}).exit, 4);
+    EXPECT_EQ(Kestrin({"firmware", "update", "--units", gang}).exit, 4);
+}
+
+TEST_F(FirmwareTest, OldUnitsTakeALargeImageOnlyAfterTheTemplate) {
+    StartWriter(WriterSpec().Extra({"--socket-version", "2:2.03"}));
+    const std::string large = Firmware("kv_fw_large.hex", "apply", 0xF000);
+    const std::string small = Firmware("KVTemp120.hex", "apply", 0x2000);
+    CliOutput refused = Kestrin({"firmware", "update", "--units", large});
+    EXPECT_EQ(refused.exit, 4);
+    EXPECT_NE(refused.ResultText("text").find("--template"), std::string::npos);
+    CliOutput done = Kestrin({"firmware", "update", "--units", large, "--template", small});
+    EXPECT_EQ(done.exit, 0) << done.out;
+}
+
+TEST_F(FirmwareTest, AFailedUpdateIsTheWritersRefusal) {
+    StartWriter(WriterSpec().Extra({"--writer-error", "0x02:15:2"}));
+    CliOutput update = Kestrin({"firmware", "update", Firmware("fw.hex", "applygang", 0x4000)});
+    EXPECT_EQ(update.exit, 2) << update.out;
+    EXPECT_EQ(update.ResultNumber("code"), 15);
+}
+
+TEST_F(FirmwareTest, TheSingleWriterTakesItsFirmware) {
+    StartWriter(WriterSpec().Variant("single"));
+    CliOutput update = Dovelin({"firmware", "update", Firmware("kv_fw.hex", "apply", 0x4000)});
+    EXPECT_EQ(update.exit, 0) << update.out;
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,73 @@
+// The single writer through dovelin-cli: its one socket, its serial-number EPV, its log.
+#include "cli_fixture.h"
+
+namespace e2e {
+namespace {
+
+class SingleWriterTest : public CliTest {
+  protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        const std::string image = WriteImage("single.hex", 0xF000);
+        Seed({"--prm", Sample("family1.prs"), "--set", "1", Sample("family1-single.set"),
+              "--default", "1", "--image", "1", image});
+    }
+};
+
+TEST_F(SingleWriterTest, RunsItsOneSocketAndReadsItBack) {
+    StartWriter(WriterSpec().Variant("single"));
+    CliOutput epv = Dovelin({"epv"});
+    ASSERT_EQ(epv.exit, 0) << epv.out;
+    ASSERT_EQ(epv.Sockets().size(), 1u);
+    EXPECT_EQ(Dovelin({"epv", "--sockets", "2"}).exit, 4);
+
+    CliOutput read = Dovelin({"read", "-o", Path("one.s")});
+    ASSERT_EQ(read.exit, 0) << read.out;
+    EXPECT_EQ(read.Sockets().at(1)->Find("file")->AsString(), Path("one.s"));
+    EXPECT_EQ(ReadSRecordFile(Path("one.s")), image_);
+}
+
+TEST_F(SingleWriterTest, SerialNumbersCountWithinTheirSize) {
+    StartWriter(WriterSpec().Variant("single"));
+    CliOutput serial = Dovelin({"epv", "--serial", "EF00:2:FFFF"});
+    ASSERT_EQ(serial.exit, 0) << serial.out;
+    EXPECT_EQ(serial.Sockets().at(1)->Find("serial")->AsString(), "ffff");
+    EXPECT_EQ(serial.ResultText("next_serial"), "0000");
+    CliOutput down = Dovelin({"epv", "--serial", "EF00:1:0:down"});
+    EXPECT_EQ(down.ResultText("next_serial"), "ff");
+    EXPECT_EQ(Dovelin({"epv", "--serial", "EF00:8:1"}).exit, 4);  // sizes 1, 2 and 4 only
+    EXPECT_EQ(Dovelin({"epv", "--serial", "EFFF:2:1"}).exit, 4);  // ends past the range
+}
+
+TEST_F(SingleWriterTest, TheLogCountsOkAndNgAndIsCleared) {
+    StartWriter(WriterSpec().Variant("single").Extra({"--target-fault", "1:43:any:poll"}));
+    CliOutput ng = Dovelin({"epv"});
+    EXPECT_EQ(ng.exit, 1) << ng.out;
+    EXPECT_EQ(ng.Sockets().at(1)->Find("code")->AsInteger(), 43);
+
+    CliOutput log = Dovelin({"log", "show"});
+    ASSERT_EQ(log.exit, 0) << log.out;
+    const auto& facts = *log.Events("log").at(0);
+    EXPECT_EQ(facts.Find("ng_count")->AsInteger(), 1);
+    EXPECT_EQ(facts.Find("operation")->AsString(), "EPV");
+    ASSERT_EQ(facts.Find("ng_history")->AsArray().size(), 1u);
+    EXPECT_EQ(facts.Find("ng_history")->AsArray()[0].Find("code")->AsInteger(), 43);
+
+    EXPECT_EQ(Dovelin({"log", "clear"}).exit, 0);
+    log = Dovelin({"log", "show"});
+    EXPECT_EQ(log.Events("log").at(0)->Find("ng_count")->AsInteger(), 0);
+    EXPECT_EQ(Kestrin({"log", "show"}).exit, 4);  // the gang writer keeps no such log
+}
+
+TEST_F(SingleWriterTest, InfoShowsTheStoredFilesAndCounts) {
+    StartWriter(WriterSpec().Variant("single"));
+    CliOutput info = Dovelin({"info"});
+    ASSERT_EQ(info.exit, 0) << info.out;
+    const auto& facts = *info.Events("info").at(0);
+    EXPECT_EQ(facts.Find("sockets")->AsArray().size(), 1u);
+    EXPECT_EQ(facts.Find("image")->Find("name")->AsString(), "single.hex");
+    EXPECT_EQ(facts.Find("ok_count")->AsInteger(), 0);
+}
+
+}  // namespace
+}  // namespace e2e

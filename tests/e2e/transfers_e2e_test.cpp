@@ -1,0 +1,252 @@
+// Files between the PC and the writer: parameter and setting files, images, the checksum
+// display, and the refusals and faults on the way.
+#include <filesystem>
+#include <fstream>
+
+#include "checksums.h"
+#include "cli_fixture.h"
+#include "hex_text.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TransfersTest : public CliTest {};
+
+TEST_F(TransfersTest, AnEmptyWriterTakesParameterSettingAndImageAndGivesThemBack) {
+    StartWriter();
+    const std::string image = WriteImage("program.hex", 0x4000);
+    const std::string crc = qelcli::Hex32(qelcli::Crc32Bzip2(image_));
+
+    CliOutput info = Kestrin({"info"});
+    ASSERT_EQ(info.exit, 0) << info.out;
+    EXPECT_TRUE(info.Events("info")[0]->Find("image")->IsNull());
+    EXPECT_TRUE(info.Events("info")[0]->Find("default_slot")->IsNull());
+
+    EXPECT_EQ(Kestrin({"prm", "register", Sample("family1.prs")}).exit, 0);
+    CliOutput send = Kestrin({"set", "send", Sample("family1.set"), "--slot", "1", "--default"});
+    ASSERT_EQ(send.exit, 0) << send.out;
+    EXPECT_TRUE(send.Result().Find("default")->AsBool());
+    CliOutput download = Kestrin({"image", "download", image});
+    ASSERT_EQ(download.exit, 0) << download.out;
+    EXPECT_EQ(download.ResultText("crc"), crc);
+    EXPECT_FALSE(download.Events("progress").empty());
+
+    info = Kestrin({"info"});
+    ASSERT_EQ(info.exit, 0);
+    const auto& facts = *info.Events("info")[0];
+    EXPECT_EQ(facts.Find("default_slot")->AsInteger(), 1);
+    EXPECT_EQ(facts.Find("prm_files")->AsArray().at(0).Find("number")->AsInteger(), 1001);
+    EXPECT_EQ(facts.Find("slots")->AsArray().at(0).Find("setting")->AsString(), "family1-demo");
+    EXPECT_EQ(facts.Find("image")->Find("name")->AsString(), "program.hex");
+    EXPECT_EQ(facts.Find("image")->Find("crc")->AsString(), crc);
+
+    CliOutput upload = Kestrin({"image", "upload", Path("back.s")});
+    ASSERT_EQ(upload.exit, 0) << upload.out;
+    EXPECT_EQ(ReadSRecordFile(Path("back.s")), image_);
+
+    CliOutput fetched = Kestrin({"set", "fetch", "1", "-o", Path("back.set")});
+    ASSERT_EQ(fetched.exit, 0);
+    EXPECT_EQ(ReadBinaryFile(Path("back.set")), ReadBinaryFile(Sample("family1.set")));
+}
+
+TEST_F(TransfersTest, ChecksumShowsTheWritersSumAndTheCrcSumsOfTheStoredImage) {
+    SeedDemoWriter();
+    StartWriter();
+    CliOutput inspect = Kestrin({"image", "inspect", Path("seed.hex")});
+    ASSERT_EQ(inspect.exit, 0);
+
+    CliOutput sums = Kestrin({"checksum"});
+    ASSERT_EQ(sums.exit, 0) << sums.out;
+    // The writer's 16-bit sum of the stored image equals the loader's sum of the file.
+    EXPECT_EQ(sums.ResultText("checksum"), inspect.ResultText("checksum"));
+    std::vector<uint8_t> padded(0x200000, 0xFF);
+    std::copy(image_.begin(), image_.end(), padded.begin());
+    EXPECT_EQ(sums.ResultText("crc_1m"),
+              qelcli::Hex32(qelcli::Crc32Mpeg2(std::span(padded).first(0x100000))));
+    EXPECT_EQ(sums.ResultText("crc_2m"), qelcli::Hex32(qelcli::Crc32Mpeg2(padded)));
+}
+
+TEST_F(TransfersTest, SlotsAreFetchedMadeDefaultAndDeleted) {
+    Seed({"--prm", Sample("family1.prs"), "--prm", Sample("family2.prs"), "--set", "1",
+          Sample("family1.set"), "--set", "2", Sample("family2.set"), "--default", "1"});
+    StartWriter();
+
+    CliOutput fetch = Kestrin({"set", "fetch", "2", "-o", Path("two.set")});
+    ASSERT_EQ(fetch.exit, 0);
+    EXPECT_EQ(ReadBinaryFile(Path("two.set")), ReadBinaryFile(Sample("family2.set")));
+
+    CliOutput makeDefault = Kestrin({"set", "default", "2"});
+    ASSERT_EQ(makeDefault.exit, 0) << makeDefault.out;
+    EXPECT_TRUE(makeDefault.Result().Find("changed")->AsBool());
+    CliOutput again = Kestrin({"set", "default", "2"});
+    EXPECT_EQ(again.exit, 0);
+    EXPECT_FALSE(again.Result().Find("changed")->AsBool());
+
+    EXPECT_EQ(Kestrin({"set", "delete", "1"}).exit, 0);
+    CliOutput list = Kestrin({"set", "list"});
+    ASSERT_EQ(list.exit, 0);
+    const auto slots = list.Events("slot");
+    ASSERT_EQ(slots.size(), 8u);
+    EXPECT_FALSE(slots[0]->Find("used")->AsBool());
+    EXPECT_TRUE(slots[1]->Find("default")->AsBool());
+    EXPECT_EQ(list.Events("prm").size(), 2u);
+
+    CliOutput empty = Kestrin({"set", "fetch", "1", "-o", Path("one.set")});
+    EXPECT_EQ(empty.exit, 2);
+    EXPECT_EQ(empty.ResultNumber("code"), 6);  // no such setting file
+    EXPECT_FALSE(fs::exists(Path("one.set")));
+    EXPECT_EQ(Kestrin({"set", "delete", "1"}).exit, 2);
+}
+
+TEST_F(TransfersTest, ARegisteredParameterFileIsNotSentTwice) {
+    Seed({"--prm", Sample("family1.prs")});
+    StartWriter();
+    CliOutput skip = Kestrin({"prm", "register", Sample("family1.prs")});
+    EXPECT_EQ(skip.exit, 0);
+    EXPECT_FALSE(skip.Result().Find("sent")->AsBool());
+    CliOutput force = Kestrin({"prm", "register", "--force", Sample("family1.prs")});
+    EXPECT_EQ(force.exit, 2);
+    EXPECT_EQ(force.ResultNumber("code"), 3);  // already written
+}
+
+TEST_F(TransfersTest, BuildsTheSampleSettingFromJson) {
+    std::ofstream(Path("setup.json")) << R"({
+      "name": "family1-demo", "device": 0, "oscillator_hz": 5000000, "multiplier": "2.0",
+      "serial_clock_hz": 1000000, "baud_rate": 153600, "operation": "chip",
+      "start_block": 0, "end_block": 15,
+      "command_options": {"blank_check_before_erase": true, "read_verify_after_program": true},
+      "security": {"chip_erase_disabled": false, "block_erase_disabled": false,
+                   "program_disabled": false, "read_disabled": false,
+                   "boot_block_reprogramming_disabled": false},
+      "boot_block_end": 3, "fs_block_start": 0, "fs_block_end": 15})";
+    CliOutput build = Kestrin({"set", "build", "--prm", Sample("family1.prs"), "--setup",
+                               Path("setup.json"), "-o", Path("built.set")});
+    ASSERT_EQ(build.exit, 0) << build.out;
+    EXPECT_EQ(ReadBinaryFile(Path("built.set")), ReadBinaryFile(Sample("family1.set")));
+
+    std::ofstream(Path("broken.json")) << "{\n  \"name\": \"x\",\n  \"device\": 0,,\n}";
+    CliOutput broken = Kestrin({"set", "build", "--prm", Sample("family1.prs"), "--setup",
+                                Path("broken.json"), "-o", Path("broken.set")});
+    EXPECT_EQ(broken.exit, 4);
+    EXPECT_NE(broken.ResultText("text").find("broken.json:3:"), std::string::npos) << broken.out;
+    EXPECT_FALSE(fs::exists(Path("broken.set")));
+
+    // The single writer's own members are refused by the gang program, taken by the single one.
+    std::ofstream(Path("single.json")) << R"({"name": "s", "device": 3, "supply_voltage": "5V"})";
+    const std::vector<std::string> args = {
+        "set", "build",      "--prm", Sample("family1.prs"), "--setup", Path("single.json"),
+        "-o",  Path("s.set")};
+    EXPECT_EQ(Kestrin(args).exit, 4);
+    EXPECT_EQ(Dovelin(args).exit, 0);
+    EXPECT_EQ(ReadBinaryFile(Path("s.set")).size(), 16384u);
+}
+
+// Refusals and storage errors of the writer are exit code 2, with the writer's code.
+TEST_F(TransfersTest, WriterRefusalsEndWithTheirCode) {
+    struct Case {
+        std::vector<std::string> faults;
+        std::vector<std::string> command;
+        int64_t code;
+        bool image;  // the writer holds an image
+    };
+    const Case cases[] = {
+        {{}, {"image", "upload", "up.s"}, 8, false},  // nothing stored: the refused upload
+        {{"--writer-error", "0x03:4"}, {"prm", "register", "family2"}, 4, false},  // no room
+        {{"--writer-error", "0x07:34"}, {"info"}, 34, false},  // NAND read error
+        {{"--writer-error", "0x0C:35:3"}, {"image", "upload", "up.s"}, 35, true},  // error item
+        {{"--writer-error", "0x08:18:1"}, {"set", "send", "family1", "--slot", "2"}, 18, false},
+    };
+    const std::string image = WriteImage("stored.hex", 0x4000);
+    int round = 0;
+    for (const Case& c : cases) {
+        const std::string state = "refusal-" + std::to_string(round++);
+        std::vector<std::string> seed = {
+            "--prm", Sample("family1.prs"), "--set", "1", Sample("family1.set"), "--default", "1"};
+        if (c.image) seed.insert(seed.end(), {"--image", "1", image});
+        Seed(seed, state);
+        daemons_.clear();
+        StartWriter(WriterSpec().State(state).Extra(c.faults));
+        std::vector<std::string> args = c.command;
+        for (std::string& arg : args) {
+            if (arg == "family1") arg = Sample("family1.set");
+            if (arg == "family2") arg = Sample("family2.prs");
+            if (arg == "up.s") arg = Path("up.s");
+        }
+        CliOutput run = Kestrin(args);
+        EXPECT_EQ(run.exit, 2) << args[0] << ": " << run.out;
+        EXPECT_EQ(run.ResultNumber("code"), c.code) << args[0] << ": " << run.out;
+        EXPECT_FALSE(fs::exists(Path("up.s")));
+    }
+}
+
+TEST_F(TransfersTest, ImagesNeedADefaultSlotOnTheGangWriter) {
+    Seed({"--prm", Sample("family1.prs")});
+    StartWriter();
+    const std::string image = WriteImage("p.hex", 0x1000);
+    CliOutput download = Kestrin({"image", "download", image});
+    EXPECT_EQ(download.exit, 2);
+    EXPECT_NE(download.ResultText("text").find("set send"), std::string::npos);
+}
+
+// Input the program cannot use is exit code 4, and nothing reaches the writer or the disk.
+TEST_F(TransfersTest, UnusableInputIsRefusedBeforeAnythingIsSent) {
+    SeedDemoWriter();
+    StartWriter();
+    std::ofstream(Path("short.set")) << "not a setting";
+    std::ofstream(Path("text.hex")) << "hello\n";
+    fs::create_directory(Path("dir.s"));
+    struct Case {
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {{"image", "download", Path("missing.hex")}},
+        {{"image", "download", Path("text.hex")}},
+        {{"image", "inspect", Path("text.hex")}},
+        {{"prm", "register", Path("missing.prs")}},
+        {{"prm", "register", Sample("family1.set")}},  // fails the parameter image check
+        {{"set", "send", Path("short.set"), "--slot", "2"}},
+        {{"set", "send", Sample("family2.set"), "--slot", "2"}},  // its parameter file is absent
+        {{"set", "send", Sample("family1.set"), "--slot", "9"}},
+        {{"image", "upload", Path("no-such-dir/up.s")}},
+        {{"image", "upload", Path("dir.s")}},
+        {{"read", "-o", Path("no-such-dir/r.s")}},
+        {{"epv", "--sockets", "9"}},
+        {{"epv", "--sockets", "3-1"}},
+        {{"epv", "--serial", "100:3:1"}},
+        {{"epv", "--serial", "FFFE:4:1"}},  // runs past the operation range (0..3FFF)
+        {{"epv", "--bogus"}},
+        {{"frobnicate"}},
+        {{}},
+    };
+    for (const Case& c : cases) {
+        CliOutput run = Kestrin(c.args);
+        EXPECT_EQ(run.exit, 4) << (c.args.empty() ? "" : c.args[0]) << ": " << run.out;
+        EXPECT_FALSE(run.ResultText("text").empty());
+    }
+    // The writer still holds only what it was seeded with.
+    CliOutput list = Kestrin({"set", "list"});
+    EXPECT_FALSE(list.Events("slot")[1]->Find("used")->AsBool());
+    for (const auto& entry : fs::directory_iterator(root_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos);
+}
+
+TEST_F(TransfersTest, TextsFollowTheLocaleUnlessTheLanguageIsGiven) {
+    const std::vector<std::string> args = {"image", "download", Path("missing.hex")};
+    CliOutput japanese = Cli("kestrin-cli", args, {{"LANG", "ja_JP.UTF-8"}});
+    CliOutput english =
+        Cli("kestrin-cli", {"--lang", "en", args[0], args[1], args[2]}, {{"LANG", "ja_JP.UTF-8"}});
+    EXPECT_EQ(japanese.exit, 4);
+    EXPECT_NE(japanese.ResultText("text").find("ファイル"), std::string::npos) << japanese.out;
+    EXPECT_NE(english.ResultText("text").find("is not a usable"), std::string::npos) << english.out;
+
+    // The library's record texts follow the same choice.
+    StartWriter();
+    CliOutput refused = Cli("kestrin-cli", {"--lang", "ja", "set", "fetch", "3", "-o", Path("x")});
+    EXPECT_EQ(refused.exit, 2);
+    EXPECT_NE(refused.ResultText("text").find("設定ファイル"), std::string::npos) << refused.out;
+}
+
+}  // namespace
+}  // namespace e2e
