@@ -99,8 +99,9 @@ void ReportEntryFailure(SessionBlock& session, uint32_t code) {
 void RunAbortHandler(SessionBlock& session) {
     session.StepPending = 0;
     session.State = QelSEQ_IDLE;
-    Post(session, 0, 100, 100, "%s", messages::FixedText(messages::Fixed::SequenceAborted, true));
+    // Cleared before the final record: the caller reads the block once that record arrived.
     session.AbortRequested = 0;
+    Post(session, 0, 100, 100, "%s", messages::FixedText(messages::Fixed::SequenceAborted, true));
 }
 
 void RunStep(SessionBlock& session) {
@@ -155,9 +156,8 @@ static bool DrainWhileBusy(SessionBlock& session, uint64_t mark) {
 
 void Run(SessionBlock& session) {
     QelSessionInternals& internals = Internals(session);
-    session.State = QelSEQ_IDLE;
-    session.StepPending = 0;
-    session.AbortRequested = 0;
+    // State, StepPending and AbortRequested start as QelFlshOpen set them, before this thread
+    // began: writing them again here would race with a caller reading the fresh block.
     for (;;) {
         uint32_t message = internals.queue.WaitInRange(QelMSG_FIRST, kTraits.lastQueueMessage);
         if (message == QelMSG_QUIT) return;
