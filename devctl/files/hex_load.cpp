@@ -55,7 +55,10 @@ StepOutcome ParseText(LoadShare& share) {
 void Report(LoadShare& share, uint32_t error) {
     HexLoadContext& context = *share.context;
     std::lock_guard lock(share.ringLock);
-    context.LoadResult = error == QelOK ? kLoadSucceeded : kLoadFailed;
+    // A caller without a window polls this word: stored last, with release, so that the figures
+    // and the image written before are visible to whoever sees it change.
+    std::atomic_ref(context.LoadResult)
+        .store(error == QelOK ? kLoadSucceeded : kLoadFailed, std::memory_order_release);
     if (share.closed || context.NotifyWindow == nullptr) return;
 
     const uint32_t index = context.HexWriteIndex % QelRING_SIZE;

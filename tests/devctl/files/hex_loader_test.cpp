@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -250,11 +251,10 @@ TEST(HexLoader, NullWindowLoadsWithoutNotification) {
     const std::string path = dir.Write("n.hex", IntelHexText({{0x20, {9, 8}}}, IntelBase::Linear));
     HexLoadContext* context = QelHexOpen(path.c_str(), nullptr, kMessage, nullptr, 0, 0);
     ASSERT_NE(context, nullptr);
-    // Without a window only the result word tells the end; read it under the ring's lock.
+    // Without a window only the result word tells the end; the loader stores it with release.
     uint32_t result = 0;
     for (int i = 0; i < 30000 && result == 0; ++i) {
-        QelHexGetProg(context);
-        result = context->LoadResult;
+        result = std::atomic_ref(context->LoadResult).load(std::memory_order_acquire);
         if (result == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(result, 1u);
