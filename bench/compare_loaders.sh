@@ -38,8 +38,8 @@ for file in image.hex image.mot; do
   "$hexload" "$work/$file" --report | sed "s/^/hexload $file: /"
 done
 
-# mean seconds of one command from hyperfine's CSV export
-mean() { awk -F, -v n="$2" 'NR > 1 && $1 == n { print $2 }' "$1"; }
+# one column (2 mean, 4 median, 5 user, 6 system seconds) of one command from hyperfine's CSV
+column() { awk -F, -v n="$2" -v c="$3" 'NR > 1 && $1 == n { print $c }' "$1"; }
 
 compare() {  # FORMAT_NAME FILE OBJCOPY_FORMAT SRECCAT_FORMAT
   local csv="$work/$1.csv"
@@ -47,15 +47,22 @@ compare() {  # FORMAT_NAME FILE OBJCOPY_FORMAT SRECCAT_FORMAT
     -n hexload "$hexload $2" \
     -n objcopy "objcopy -I $3 -O binary $2 $work/out.bin" \
     -n srec_cat "srec_cat $2 $4 -o /dev/null -binary" >/dev/null
-  local ours objcopy sreccat
-  ours="$(mean "$csv" hexload)"
-  objcopy="$(mean "$csv" objcopy)"
-  sreccat="$(mean "$csv" srec_cat)"
-  awk -v f="$1" -v o="$ours" -v b="$objcopy" -v s="$sreccat" -v size="$(stat -c %s "$2")" 'BEGIN {
-    printf "%-10s %6.1f MB text  hexload %7.2f ms  objcopy %7.2f ms (%5.1fx)  srec_cat %7.2f ms (%5.1fx)\n",
-      f, size / 1e6, o * 1e3, b * 1e3, b / o, s * 1e3, s / o }'
+  local values=()
+  for name in hexload objcopy srec_cat; do
+    values+=("$(column "$csv" $name 4)" "$(column "$csv" $name 5)" "$(column "$csv" $name 6)")
+  done
+  awk -v f="$1" -v size="$(stat -c %s "$2")" -v v="${values[*]}" 'BEGIN {
+    split(v, t, " ")
+    ours = t[1]; objcopy = t[4]; sreccat = t[7]
+    oursCpu = t[2] + t[3]; objcopyCpu = t[5] + t[6]; sreccatCpu = t[8] + t[9]
+    printf "%-10s %5.1f MB  hexload %6.2f ms  objcopy %7.2f ms (%4.1fx)  srec_cat %7.2f ms (%4.1fx)\n",
+      f, size / 1e6, ours * 1e3, objcopy * 1e3, objcopy / ours, sreccat * 1e3, sreccat / ours
+    printf "%-10s %8s  CPU     %6.2f ms  objcopy %7.2f ms (%4.1fx)  srec_cat %7.2f ms (%4.1fx)\n",
+      "", "", oursCpu * 1e3, objcopyCpu * 1e3, objcopyCpu / oursCpu, sreccatCpu * 1e3,
+      sreccatCpu / oursCpu }'
 }
 
-echo "whole-process load of a 4 MiB image, mean of $runs runs (ratio = their time / ours):"
+echo "whole-process load of a 4 MiB image, $runs runs each: median wall time, then user+system"
+echo "CPU time (ratio = their time / ours; wall times suffer most when other work shares the cores)"
 compare "Intel HEX" "$work/image.hex" ihex -intel
 compare "S3" "$work/image.mot" srec -motorola
