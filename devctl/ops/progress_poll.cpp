@@ -183,8 +183,10 @@ uint32_t GangPoll(SessionBlock& session) {
         worker::SetTitle(session, poll.name ? poll.name : "");
         worker::Pending(session).DstSts = session.DstSts;
         if (AllFinished(session)) {
-            worker::Post(session, 0, poll.percent - 1, 100, "PROGRESS %u Completion",
-                         poll.percent - 1);
+            // One below the last percentage, and never below 0: a wrapped value would be
+            // capped to 100 and read as the end, before a socket's failure is reported.
+            const uint32_t before = poll.percent > 0 ? poll.percent - 1 : 0;
+            worker::Post(session, 0, before, 100, "PROGRESS %u Completion", before);
             break;
         }
         // A socket can reach the whole range before it reports finished: 100 would read as the
