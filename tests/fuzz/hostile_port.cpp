@@ -49,6 +49,14 @@ HostilePort::Mode HostilePort::NextMode() {
 
 void HostilePort::FillFrame(std::span<uint8_t> buffer, Mode mode) {
     std::fill(buffer.begin(), buffer.end(), uint8_t{0});
+    if (afterHeader_) {  // the rest of a frame whose header came alone: payload, then CRC
+        const size_t payload = buffer.size() >= 2 ? buffer.size() - 2 : buffer.size();
+        uint8_t status = 1;
+        if (mode == kStatus) Next(status);
+        if (payload > 0) buffer[0] = status;
+        if (mode == kPayload) TakeInto(buffer.first(payload));
+        return;
+    }
     buffer[0] = lastHead_;
     if (buffer.size() < kHeaderSize) return;
     uint16_t length =
@@ -81,6 +89,15 @@ bool HostilePort::Write(std::span<const uint8_t> bytes, size_t& written) {
 }
 
 bool HostilePort::Read(std::span<uint8_t> buffer, size_t& got) {
+    const bool succeeded = Answer(buffer, got);
+    const bool whole = succeeded && got == buffer.size();
+    if (whole) ++*wholeAnswers_;
+    // A whole three-byte read is a frame header read on its own: the next read is its rest.
+    afterHeader_ = whole && buffer.size() == kHeaderSize;
+    return succeeded;
+}
+
+bool HostilePort::Answer(std::span<uint8_t> buffer, size_t& got) {
     got = 0;
     if (buffer.empty()) return true;
     if (++reads_ > kMaxReads) return true;

@@ -7,19 +7,23 @@
 //             0 raw       the next script bytes as they are (short when the script runs out)
 //             1 frame     a frame of the asked length: head of the last request, the length
 //                         field, status 1, zeros; a three-byte header read takes its length
-//                         field from the next script byte (one of the lengths the library meets)
+//                         field from the next script byte (one of the lengths the library meets),
+//                         and the read after it gets the rest: status 1, zeros
 //             2 short     the next byte % the asked length, in script bytes
 //             3 silence   nothing
 //             4 fail      the read call fails
 //             5 status    like frame, with the status byte taken from the script
 //             6 repeat    the mode of the previous read again, for the next byte's count of reads
-//             7 payload   a frame whose payload bytes come from the script
+//             7 payload   a frame (or the rest after a header) whose payload bytes come from
+//                         the script
 //   bits 3-4  what the next write call does: 0, 1 accept; 2 fail; 3 take half the bytes
 // A read after the end of the script is silence, so every operation comes to an end.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,8 +34,12 @@ namespace qelfuzz {
 
 class HostilePort : public qel::usb::UsbPort {
   public:
-    HostilePort(std::vector<uint8_t> script, bool serialFails)
-        : script_(std::move(script)), serialFails_(serialFails) {}
+    // `wholeAnswers` counts the reads that got every byte they asked for.
+    HostilePort(std::vector<uint8_t> script, bool serialFails,
+                std::shared_ptr<std::atomic<size_t>> wholeAnswers)
+        : script_(std::move(script)),
+          serialFails_(serialFails),
+          wholeAnswers_(std::move(wholeAnswers)) {}
 
     bool Write(std::span<const uint8_t> bytes, size_t& written) override;
     bool Read(std::span<uint8_t> buffer, size_t& got) override;
@@ -44,6 +52,7 @@ class HostilePort : public qel::usb::UsbPort {
   private:
     enum Mode : uint8_t { kRaw, kFrame, kShort, kSilence, kFail, kStatus, kRepeat, kPayload };
 
+    bool Answer(std::span<uint8_t> buffer, size_t& got);
     bool Next(uint8_t& byte);
     size_t TakeInto(std::span<uint8_t> out);
     void FillFrame(std::span<uint8_t> buffer, Mode mode);
@@ -56,7 +65,9 @@ class HostilePort : public qel::usb::UsbPort {
     uint32_t repeatLeft_ = 0;
     uint8_t nextWrite_ = 0;
     uint8_t lastHead_ = 0;
+    bool afterHeader_ = false;
     bool serialFails_;
+    std::shared_ptr<std::atomic<size_t>> wholeAnswers_;
 };
 
 }  // namespace qelfuzz

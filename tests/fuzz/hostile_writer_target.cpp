@@ -2,6 +2,7 @@
 // writer that answers with the input's bytes (hostile_port.h). The input's first bytes choose the
 // operation and the session fields the application would have set; the rest is the writer's
 // script. Every operation must end with its final record, whatever the writer says.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -35,16 +36,12 @@ struct Operation {
     uint32_t state;      // Seq of the records that end it
     bool deviceCommand;  // started, then followed by the progress poll
     bool gangOnly = false;
+    // Whether it can succeed without one whole answer: the quit asks for none, and a poll with
+    // no socket to follow has nothing to ask.
+    bool succeedsUnanswered = false;
 };
 
 constexpr uint32_t kFirmwareState = qel::kGang ? QelSEQ_FIRMUPDATE : QelSEQ_SBUTTONINFO;
-
-// The device information reports nothing when it succeeds: the build number that follows it
-// tells the end.
-uint32_t DeviceInfoThenBuildNumber(SessionBlock* s) {
-    QelGetDeviceInfo(s, 0);
-    return QelFlshBuildNo(s, 0);
-}
 
 // Exported by the gang library only.
 uint32_t StartButtonInfo(SessionBlock* s) {
@@ -68,11 +65,14 @@ const Operation kOperations[] = {
     {"device checksum", [](SessionBlock* s) { return QelFlashCheckSum(s, 0); },
      QelSEQ_FLASHCHECKSUM, true},
     {"signature", [](SessionBlock* s) { return QelFlshSigread(s, 0); }, QelSEQ_SIGNATURE, true},
-    {"progress alone", [](SessionBlock* s) { return QelProgress(s, 0); }, QelSEQ_PROGRESS, false},
+    {"progress alone", [](SessionBlock* s) { return QelProgress(s, 0); }, QelSEQ_PROGRESS, false,
+     false, true},
     {"stored checksum", [](SessionBlock* s) { return QelCheckSum(s, 0); }, QelSEQ_CHECKSUM, false},
     {"build number", [](SessionBlock* s) { return QelFlshBuildNo(s, 0); }, QelSEQ_BUILDNO, false},
-    {"device information", DeviceInfoThenBuildNumber, QelSEQ_BUILDNO, false},
-    {"quit", [](SessionBlock* s) { return QelFlshGUIQuit(s); }, QelSEQ_GUIQUIT, false},
+    // Reports nothing when it succeeds: its one record, if any, is checked after the close.
+    {"device information", [](SessionBlock* s) { return QelGetDeviceInfo(s, 0); }, QelSEQ_IDLE,
+     false, false, true},
+    {"quit", [](SessionBlock* s) { return QelFlshGUIQuit(s); }, QelSEQ_GUIQUIT, false, false, true},
     {"start button", StartButtonInfo, QelSEQ_SBUTTONINFO, false, true},
     {"button mask", ButtonMask, QelSEQ_BTNMASK, false, true},
     {"parameter send", [](SessionBlock* s) { return QelPRMSend(s, 0); }, QelSEQ_PRMSEND, false},
@@ -105,30 +105,43 @@ const Operation kOperations[] = {
     {"firmware update", [](SessionBlock* s) { return QelFIRMUpdate(s, 0); }, kFirmwareState, false},
 };
 
-// The application's window: counts notifications so that each is answered by one fetch.
+// The application's window. Besides counting notifications, so that each is answered by one
+// fetch, it keeps a copy of every record as it is published: the worker notifies with the
+// block's lock held, right after the record before WriteIndex was written. The copies show what
+// an operation posted after its end, which the close would otherwise hide.
 class Window : public QelWindow {
   public:
+    void Watch(SessionBlock* session) { session_ = session; }
     void PostMessage(uint32_t) override {
+        const ProgressRecord& record =
+            session_->ProgressRing[(session_->WriteIndex + QelRING_SIZE - 1) % QelRING_SIZE];
         {
             std::lock_guard lock(mutex_);
-            ++posted_;
+            published_.push_back(record);
         }
         changed_.notify_all();
     }
     // The next record, fetched once its notification arrived.
-    std::optional<ProgressRecord> Next(SessionBlock* session) {
+    std::optional<ProgressRecord> Next() {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, kRecordWait, [&] { return posted_ > fetched_; }))
+        if (!changed_.wait_for(lock, kRecordWait, [&] { return published_.size() > fetched_; }))
             return std::nullopt;
         ++fetched_;
         lock.unlock();
-        return *QelFlshGetProg(session);
+        return *QelFlshGetProg(session_);
+    }
+    size_t Fetched() const { return fetched_; }
+    // Every record published so far; complete once the session is closed.
+    std::vector<ProgressRecord> Published() {
+        std::lock_guard lock(mutex_);
+        return published_;
     }
 
   private:
+    SessionBlock* session_ = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;
-    size_t posted_ = 0;
+    std::vector<ProgressRecord> published_;
     size_t fetched_ = 0;
 };
 
@@ -197,13 +210,14 @@ bool IsFinal(const ProgressRecord& r) {
     return r.Val == 100 && r.Max == 100;
 }
 
-// Waits for the record that ends `state`: a final record of that operation, or an entry
-// failure (which carries the idle state). Device commands get their progress poll on the start
-// record, as the application sends it.
-std::string AwaitEnd(SessionBlock* session, Window& window, const Operation& op) {
+// Waits for the record that ends `op`: a final record of that operation, or an entry failure
+// (which carries the idle state), and leaves it in `last`. Device commands get their progress
+// poll on the start record, as the application sends it.
+std::string AwaitEnd(SessionBlock* session, Window& window, const Operation& op,
+                     ProgressRecord& last) {
     uint32_t state = op.state;
     for (;;) {
-        auto record = window.Next(session);
+        auto record = window.Next();
         if (!record) return std::string(op.name) + ": no final record";
         if (std::string fault = CheckRecord(*record); !fault.empty())
             return op.name + (": " + fault);
@@ -214,7 +228,10 @@ std::string AwaitEnd(SessionBlock* session, Window& window, const Operation& op)
             continue;
         }
         if (!IsFinal(*record)) continue;
-        if (record->Seq == state || (record->Seq == QelSEQ_IDLE && record->Err != 0)) return {};
+        if (record->Seq == state || (record->Seq == QelSEQ_IDLE && record->Err != 0)) {
+            last = *record;
+            return {};
+        }
     }
 }
 
@@ -223,6 +240,7 @@ struct ScriptedWriter {
     std::vector<uint8_t> script;
     bool openFails = false;
     bool serialFails = false;
+    std::shared_ptr<std::atomic<size_t>> wholeAnswers = std::make_shared<std::atomic<size_t>>();
     std::shared_ptr<qel::usb::InProcessDriver> driver;
 
     ScriptedWriter() : driver(std::make_shared<qel::usb::InProcessDriver>()) {
@@ -230,11 +248,28 @@ struct ScriptedWriter {
                           [this]() -> std::unique_ptr<qel::usb::UsbPort> {
                               if (openFails) return nullptr;
                               // A copy: a session whose close gave up may outlive the input.
-                              return std::make_unique<HostilePort>(script, serialFails);
+                              return std::make_unique<HostilePort>(script, serialFails,
+                                                                   wholeAnswers);
                           });
         qel::usb::SetActiveDriver(driver);
     }
 };
+
+// What an operation posted after the record that ended it: only more final records of the same
+// outcome (the double completion). Anything else contradicts the end the caller already took.
+std::string CheckAfterEnd(const Operation& op, const std::vector<ProgressRecord>& published,
+                          size_t ended) {
+    if (ended == 0 || ended > published.size()) return {};
+    const ProgressRecord& end = published[ended - 1];
+    for (size_t i = ended; i < published.size(); ++i) {
+        const ProgressRecord& r = published[i];
+        if (!IsFinal(r)) return std::string(op.name) + ": progress after the final record";
+        if (r.Err != end.Err)
+            return std::string(op.name) + ": final record " + std::to_string(end.Err) +
+                   " followed by " + std::to_string(r.Err);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -253,22 +288,42 @@ std::string HostileWriter(Input input) {
     Window window;
     SessionBlock* session = QelFlshOpen(&window, QelWM_SESSION_NOTIFY, "hostile");
     if (!session) return "the session did not open";
+    window.Watch(session);
     FillSession(*session, config, buffers);
 
     const uint8_t setup[28] = {};
     QelFlshReset(session, setup);
     static constexpr Operation kReset{"reset", nullptr, QelSEQ_RESET, false};
-    std::string fault = AwaitEnd(session, window, kReset);
-    if (fault.empty()) {
+    ProgressRecord last{};
+    std::string fault = AwaitEnd(session, window, kReset, last);
+    const bool silentOnSuccess = op.state == QelSEQ_IDLE;
+    if (fault.empty() && silentOnSuccess) {
         op.start(session);
-        fault = AwaitEnd(session, window, op);
+    } else if (fault.empty()) {
+        const size_t answeredBefore = writer.wholeAnswers->load();
+        op.start(session);
+        fault = AwaitEnd(session, window, op, last);
+        // A writer that never answered a whole frame cannot have done what was asked.
+        if (fault.empty() && last.Err == QelOK && !op.succeedsUnanswered &&
+            writer.wholeAnswers->load() == answeredBefore)
+            fault = std::string(op.name) + ": success reported without one whole answer";
     }
 
+    const size_t ended = window.Fetched();
     const auto closing = std::chrono::steady_clock::now();
     QelFlshClose(session);
-    if (fault.empty() && std::chrono::steady_clock::now() - closing >= kCloseLimit)
-        fault = std::string(op.name) + ": the worker was still busy after the final record";
-    return fault;
+    if (!fault.empty()) return fault;
+    if (std::chrono::steady_clock::now() - closing >= kCloseLimit)
+        return std::string(op.name) + ": the worker was still busy after the final record";
+    const auto published = window.Published();
+    if (silentOnSuccess) {
+        if (published.size() > ended + 1 ||
+            (published.size() == ended + 1 &&
+             (!IsFinal(published.back()) || published.back().Err == 0)))
+            return std::string(op.name) + ": more than its one failure record";
+        return {};
+    }
+    return CheckAfterEnd(op, published, ended);
 }
 
 }  // namespace qelfuzz
