@@ -26,18 +26,20 @@ JsonValue Parse(const std::string& text) {
     return std::holds_alternative<JsonValue>(parsed) ? std::get<JsonValue>(parsed) : JsonValue();
 }
 
-// The sample family1.set, written as JSON.
+// The sample family1.set, written as JSON (the example of the README).
 constexpr const char* kFamily1 = R"({
-  "name": "family1-demo", "device": "QF1-016A",
-  "oscillator_hz": 5000000, "clock_source": "list", "multiplier": "2.0",
-  "serial_clock_hz": 1000000, "baud_rate": 153600,
-  "operation": "chip", "start_block": 0, "end_block": 15,
+  "name": "family1-demo",                 "device": "QF1-016A",
+  "oscillator_hz": 5000000,               "clock_source": "list",
+  "multiplier": "2.0",                    "serial_clock_hz": 1000000,
+  "baud_rate": 153600,                    "operation": "chip",
+  "start_block": 0, "end_block": 15,      "block_address_display": false,
   "command_options": {"blank_check_before_erase": true, "read_verify_after_program": true,
                       "security_flag_after_program": false, "checksum_after_program": false},
   "security": {"chip_erase_disabled": false, "block_erase_disabled": false,
                "program_disabled": false, "read_disabled": false,
                "boot_block_reprogramming_disabled": false},
-  "boot_block_end": 3, "fs_block_start": 0, "fs_block_end": 15
+  "reset_vector": "", "boot_block_end": 3, "fs_block_start": 0, "fs_block_end": 15,
+  "protection_address_display": false
 })";
 
 TEST(SetupJson, BuildsTheSampleSettingByteForByte) {
