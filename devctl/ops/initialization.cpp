@@ -53,6 +53,8 @@ uint32_t ExchangeFailed(SessionBlock& session, uint32_t code, uint32_t percent, 
 
 uint32_t WriterRefused(SessionBlock& session, uint32_t dstCmd) {
     const bool english = English(session);
+    // A status of 0 is no error code: returned as it stands, the initialization would go on.
+    if (session.WriterResult == 0) session.WriterResult = QelERR_UNEXPECTED;
     const uint8_t code = session.WriterResult;
     const char* text = code == kOthersAbnormal
                            ? messages::FixedText(messages::Fixed::OthersAbnormal, english)

@@ -61,9 +61,10 @@ uint32_t Delete(SessionBlock& session) {
     if (kGang && session.DeleteMode != 0) return DeleteMarked(session, frames);
     uint8_t status = kAccepted;
     if (uint32_t r = DeleteSlot(session, frames, session.DeleteSetNumber, status)) return r;
-    // The single writer's refusal is the operation's result; the gang writer's stays in
-    // WriterResult for the caller to read.
-    return !kGang && status != kAccepted ? status : QelOK;
+    // The single writer's refusal is the operation's result (a status of 0 is no code and must
+    // not read as success); the gang writer's stays in WriterResult for the caller to read.
+    if (kGang || status == kAccepted) return QelOK;
+    return status != 0 ? status : QelERR_UNEXPECTED;
 }
 
 }  // namespace

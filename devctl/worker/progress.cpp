@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "api/session_internals.h"
+#include "messages/messages.h"
 #include "util/byte_io.h"
 
 namespace qel::worker {
@@ -61,6 +62,12 @@ void ReportFailure(SessionBlock& session, uint32_t err, uint32_t dstCmd, const c
 
 void ReportFailure(SessionBlock& session, uint32_t err, uint32_t dstSts, uint32_t dstCmd,
                    const char* title, const char* text) {
+    // A writer status of 0 is neither "normal" nor an error code. Reported as it stands, the
+    // failure record would read as a success.
+    if (err == QelOK) {
+        err = QelERR_UNEXPECTED;
+        if (!text || !*text) text = messages::WriterErrorText(err, English(session));
+    }
     {
         std::lock_guard lock(Internals(session).blockLock);
         ProgressRecord& record = Pending(session);
