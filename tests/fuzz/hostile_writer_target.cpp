@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -36,8 +38,8 @@ struct Operation {
     uint32_t state;      // Seq of the records that end it
     bool deviceCommand;  // started, then followed by the progress poll
     bool gangOnly = false;
-    // Whether it can succeed without one whole answer: the quit asks for none, and a poll with
-    // no socket to follow has nothing to ask.
+    // Whether it can succeed without one whole answer: the quit asks for none, a poll with no
+    // socket to follow and a deletion with nothing to delete have nothing to ask.
     bool succeedsUnanswered = false;
 };
 
@@ -87,8 +89,9 @@ const Operation kOperations[] = {
      QelSEQ_SETPRMUPLOAD, false},
     {"both lists", [](SessionBlock* s) { return QelPRMSETListUpLoad(s, 0); }, QelSEQ_PRMSETLIST,
      false},
+    // Marking mode with no slot marked has nothing to ask.
     {"setting delete", [](SessionBlock* s) { return QelSETFileDelete(s, 0); }, QelSEQ_SETDELETE,
-     false},
+     false, false, true},
     {"default get", [](SessionBlock* s) { return QelSETDefaultGet(s, 0); }, QelSEQ_SETDEFAULTGET,
      false},
     {"default set", [](SessionBlock* s) { return QelSETDefaultSet(s, 0); }, QelSEQ_SETDEFAULTSET,
@@ -255,6 +258,13 @@ struct ScriptedWriter {
     }
 };
 
+// QEL_FUZZ_TRACE=1 prints every record of an input, for looking into a fault.
+void Trace(const std::vector<ProgressRecord>& published) {
+    for (const ProgressRecord& r : published)
+        std::fprintf(stderr, "Seq %u Err %u Val %u Final %u DstCmd %u | %s | %s\n", r.Seq, r.Err,
+                     r.Val, r.Final, r.DstCmd, r.Title, r.Text);
+}
+
 // What an operation posted after the record that ended it: only more final records of the same
 // outcome (the double completion). Anything else contradicts the end the caller already took.
 std::string CheckAfterEnd(const Operation& op, const std::vector<ProgressRecord>& published,
@@ -316,6 +326,7 @@ std::string HostileWriter(Input input) {
     if (std::chrono::steady_clock::now() - closing >= kCloseLimit)
         return std::string(op.name) + ": the worker was still busy after the final record";
     const auto published = window.Published();
+    if (std::getenv("QEL_FUZZ_TRACE")) Trace(published);
     if (silentOnSuccess) {
         if (published.size() > ended + 1 ||
             (published.size() == ended + 1 &&
