@@ -167,6 +167,12 @@ uint32_t FinishGang(SessionBlock& session, const PollState& poll) {
     return QelOK;
 }
 
+// The poll follows the writer for as long as it says "working"; a writer that never finishes
+// would hold the worker, and the link, long after the session was closed. A close ends it.
+bool SessionClosing(SessionBlock& session) {
+    return Internals(session).queue.Holds(QelMSG_QUIT);
+}
+
 uint32_t GangPoll(SessionBlock& session) {
     PollState poll;
     for (uint32_t i = 0; i < QelSOCKETS; ++i)
@@ -174,6 +180,7 @@ uint32_t GangPoll(SessionBlock& session) {
     worker::Pending(session).DstSts = session.DstSts;
     bool polledAny = false;
     while (!AllFinished(session)) {
+        if (SessionClosing(session)) return QelOK;
         for (uint32_t i = 0; i < QelSOCKETS; ++i) {
             if (SocketFinished(session, i)) continue;
             if (PollSocket(session, i, poll)) return ReportCommunicationFailure(session);
@@ -211,6 +218,7 @@ uint32_t SinglePoll(SessionBlock& session) {
     PollState poll;
     SocketState& socket = session.Sockets[0];
     for (;;) {
+        if (SessionClosing(session)) return QelOK;
         std::array<uint8_t, kMaxAnswer> buffer{};
         size_t size = 0;
         if (uint32_t r = ExchangePoll(session, 1, buffer, size)) return SingleFailure(session, r);

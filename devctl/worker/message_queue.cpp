@@ -34,6 +34,12 @@ std::optional<uint32_t> MessageQueue::TakeInRange(uint32_t first, uint32_t last,
     return TakeLocked(first, last, mark);
 }
 
+bool MessageQueue::Holds(uint32_t message) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(messages_.begin(), messages_.end(),
+                       [&](const Entry& e) { return e.message == message; });
+}
+
 uint64_t MessageQueue::Mark() const {
     std::lock_guard lock(mutex_);
     return nextSequence_;

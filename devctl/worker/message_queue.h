@@ -20,6 +20,8 @@ class MessageQueue {
     // Removes and returns the first queued message in [first, last] posted before `mark`,
     // without waiting.
     std::optional<uint32_t> TakeInRange(uint32_t first, uint32_t last, uint64_t mark = UINT64_MAX);
+    // Whether `message` is queued; nothing is taken. Lets a step that may run long see a close.
+    bool Holds(uint32_t message) const;
     // The sequence number the next post will get.
     uint64_t Mark() const;
     size_t Size() const;
