@@ -188,8 +188,8 @@ int RunApp(const CliVariant& variant, int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        const Language language =
-            globals.lang.empty() ? LanguageFromEnvironment() : *ParseLanguage(globals.lang);
+        // The option may be the faulty one: fall back to the locale.
+        const Language language = ParseLanguage(globals.lang).value_or(LanguageFromEnvironment());
         if (globals.json) {
             auto reporter = MakeJsonReporter();
             Context context{variant, language, *reporter, globals.writer,
@@ -201,8 +201,7 @@ int RunApp(const CliVariant& variant, int argc, char** argv) {
         return ToInt(ExitCode::kBadInput);
     }
 
-    const Language language =
-        globals.lang.empty() ? LanguageFromEnvironment() : *ParseLanguage(globals.lang);
+    const Language language = ParseLanguage(globals.lang).value_or(LanguageFromEnvironment());
     auto reporter = globals.json ? MakeJsonReporter()
                                  : MakeHumanReporter(language, ::isatty(STDOUT_FILENO) == 1);
     Context context{variant, language, *reporter, globals.writer,

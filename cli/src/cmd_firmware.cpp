@@ -83,7 +83,7 @@ ExitCode RunFirmwareUpdate(Context& context, const std::string& file, bool units
         templateImage = std::get<LoadedImage>(std::move(loaded));
     }
 
-    auto connected = Connect(context, kCommand);
+    auto connected = Connect(context, kCommand, true);
     if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
     Connection& connection = std::get<Connection>(connected);
     Session& session = *connection.session;
@@ -111,7 +111,9 @@ ExitCode RunFirmwareUpdate(Context& context, const std::string& file, bool units
     JsonObject fields;
     fields.Add("file", file).Add("target", units ? "units" : "writer").Add("size", firmware.size);
     if (!start.ok()) {
-        context.reporter.Note(Say(Text::kFirmwareRestart, lang));
+        // The update itself was taken; what the writer says afterwards is for the operator.
+        context.reporter.Note(
+            start.exit == ExitCode::kLinkFailure ? Say(Text::kFirmwareRestart, lang) : start.text);
         return EndWithSuccess(context, kCommand, fields, Say(Text::kFirmwareUpdated, lang, {file}));
     }
     const SessionBlock& block = session.Block();

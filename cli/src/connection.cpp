@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint32_t kStartNumber = 12;
 constexpr uint32_t kQuitNumber = 0;
+constexpr uint32_t kFirmwareUpdateError = 15;  // writer status: firmware update error
 
 std::string DeviceSerial(const SessionBlock& block) {
     return std::string(block.DeviceSerial, strnlen(block.DeviceSerial, sizeof block.DeviceSerial));
@@ -35,7 +36,8 @@ void Connection::Quit(const Outcome& last) {
     session->Command(quit);
 }
 
-std::variant<Connection, ExitCode> Connect(Context& context, std::string_view command) {
+std::variant<Connection, ExitCode> Connect(Context& context, std::string_view command,
+                                           bool firmwareFaultAllowed) {
     auto choice = ChooseWriter(ListWriters(context.variant), context.writer, context.variant,
                                context.language);
     if (auto* fault = std::get_if<ChoiceFault>(&choice))
@@ -65,8 +67,13 @@ std::variant<Connection, ExitCode> Connect(Context& context, std::string_view co
         return EndWithOutcome(context, command, reset);
     session.RequestDeviceInformation();
     if (Outcome start = session.Command(StartRequest()); !start.ok()) {
-        connection.Quit(start);
-        return EndWithOutcome(context, command, start);
+        const bool firmwareFault =
+            start.exit == ExitCode::kWriterRefused && start.code == kFirmwareUpdateError;
+        if (!(firmwareFault && firmwareFaultAllowed)) {
+            connection.Quit(start);
+            return EndWithOutcome(context, command, start);
+        }
+        context.reporter.Note(start.text);
     }
     const std::string answered = DeviceSerial(session.Block());
     if (!connection.writer.serial.empty() && answered != connection.writer.serial) {

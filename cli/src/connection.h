@@ -23,7 +23,11 @@ struct Connection {
 };
 
 // The connection, or the exit code of a failure that has been reported already.
-std::variant<Connection, ExitCode> Connect(Context& context, std::string_view command);
+// `firmwareFaultAllowed`: an initialization that ends with the writer's firmware-update error
+// (a socket reported a fault, or the last update failed) still connects, so that the firmware
+// can be renewed; every other command stops there.
+std::variant<Connection, ExitCode> Connect(Context& context, std::string_view command,
+                                           bool firmwareFaultAllowed = false);
 
 // The initialization request (it reloads the session's lists and default setting).
 Request StartRequest();

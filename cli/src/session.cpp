@@ -132,7 +132,14 @@ Outcome Session::Reset() {
 Outcome Session::Command(const Request& request, const RecordHandler& onRecord) {
     block_->DstSts = request.number;
     if (request.device) block_->CompletionTag = request.number;
-    request.post(block_);
+    // A request that was not queued gets no record: waiting for one would only time out.
+    if (const uint32_t posted = request.post(block_); posted != QelOK) {
+        Outcome outcome;
+        outcome.exit = ExitCode::kLinkFailure;
+        outcome.code = posted;
+        outcome.text = Say(Text::kSessionOpenFailed, options_.language, {request.name});
+        return outcome;
+    }
     return Follow(request, onRecord);
 }
 

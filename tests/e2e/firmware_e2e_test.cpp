@@ -55,6 +55,17 @@ TEST_F(FirmwareTest, AFailedUpdateIsTheWritersRefusal) {
     EXPECT_EQ(update.ResultNumber("code"), 15);
 }
 
+TEST_F(FirmwareTest, AFaultySocketStopsOtherCommandsButNotTheUpdate) {
+    StartWriter(WriterSpec().Extra({"--socket-fault", "2"}));
+    CliOutput info = Kestrin({"info"});
+    EXPECT_EQ(info.exit, 2);
+    EXPECT_EQ(info.ResultNumber("code"), 15);  // firmware update error
+    CliOutput update =
+        Kestrin({"firmware", "update", "--units", Firmware("kv_fw.hex", "apply", 0x4000)});
+    EXPECT_EQ(update.exit, 0) << update.out;
+    EXPECT_FALSE(update.Events("note").empty());
+}
+
 TEST_F(FirmwareTest, TheSingleWriterTakesItsFirmware) {
     StartWriter(WriterSpec().Variant("single"));
     CliOutput update = Dovelin({"firmware", "update", Firmware("kv_fw.hex", "apply", 0x4000)});
