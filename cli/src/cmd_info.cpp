@@ -34,11 +34,16 @@ void AddSockets(const Context& context, const SessionBlock& block, JsonObject& f
         const SocketVersion v = SocketVersionOf(block, i);
         JsonObject socket;
         socket.Add("socket", i + 1).Add("fitted", v.fitted).Add("fault", v.fault);
-        if (v.fitted) socket.Add("version", VersionText(v.major, v.minor));
+        if (v.fitted) {
+            socket.Add("version", VersionText(v.major, v.minor));
+            if (context.variant.gang) socket.Add("build", uint32_t(block.SocketValues[i]));
+        }
         json.push_back(socket.Text());
         std::string state = !v.fitted ? std::string(TextOf(Text::kLabelNotFitted, context.language))
                             : v.fault ? std::string(TextOf(Text::kLabelFault, context.language))
                                       : VersionText(v.major, v.minor);
+        if (v.fitted && !v.fault && context.variant.gang)
+            state += " (" + std::to_string(block.SocketValues[i]) + ")";
         shown += (shown.empty() ? "" : "  ") + std::to_string(i + 1) + ":" + state;
     }
     fields.AddRaw("sockets", JsonArray(json));
