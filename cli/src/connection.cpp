@@ -75,6 +75,8 @@ std::variant<Connection, ExitCode> Connect(Context& context, std::string_view co
         }
         context.reporter.Note(start.text);
     }
+    // The device information was read before the initialization ran.
+    connection.scope->Remove();
     const std::string answered = DeviceSerial(session.Block());
     if (!connection.writer.serial.empty() && answered != connection.writer.serial) {
         connection.Quit(Outcome{});

@@ -65,9 +65,14 @@ std::variant<WriterEntry, ChoiceFault> ChooseWriter(const std::vector<WriterEntr
 }
 
 WriterDirectoryScope::~WriterDirectoryScope() {
+    Remove();
+}
+
+void WriterDirectoryScope::Remove() {
     if (directory_.empty()) return;
     std::error_code ignored;
     fs::remove_all(directory_, ignored);
+    directory_.clear();
 }
 
 std::optional<std::string> WriterDirectoryScope::Prepare(const WriterEntry& writer) {

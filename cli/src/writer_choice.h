@@ -40,6 +40,9 @@ class WriterDirectoryScope {
     // Makes the directory, links the writer's files (virtual writers) and sets QEL_WRITER_DIR.
     // nullopt on success, else the reason.
     std::optional<std::string> Prepare(const WriterEntry& writer);
+    // Removes the directory now. Once the link is open and the serial number read, the library
+    // needs it no more; an interrupted command then leaves nothing behind.
+    void Remove();
 
   private:
     std::filesystem::path directory_;

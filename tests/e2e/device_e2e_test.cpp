@@ -1,5 +1,7 @@
 // Device commands on the gang writer: every command per socket, target failures on some
 // sockets, the serial-number EPV, read-back and a link that drops.
+#include <filesystem>
+
 #include "cli_fixture.h"
 #include "hex_text.h"
 
@@ -147,16 +149,34 @@ TEST_F(DeviceTest, ReadBackWritesOneFilePerSocketHoldingTheTarget) {
     EXPECT_EQ(ReadSRecordFile(Path("out8.s")), image_);
 }
 
+// The link drops after a number of request frames; the initialization of this writer takes 84,
+// so these land in it, in the EPV's progress poll and in the middle of an image upload.
 TEST_F(DeviceTest, ADroppedLinkIsExitCode3) {
-    SeedDemoWriter();
-    // Past the initialization's requests, inside the progress poll of a slow EPV.
-    StartWriter(WriterSpec().Speed("2").Extra({"--drop-after", "100"}));
-    CliOutput epv = Kestrin({"epv"});
-    EXPECT_EQ(epv.exit, 3) << epv.out;
-    EXPECT_EQ(epv.ResultText("status"), "link-failure");
-    const int64_t code = epv.ResultNumber("code");
-    EXPECT_TRUE(code == 122 || code == 123 || code == 131 || code == 107) << code;
-    EXPECT_TRUE(epv.Sockets().empty());
+    struct Case {
+        const char* dropAfter;
+        std::vector<std::string> command;
+    };
+    const Case cases[] = {
+        {"20", {"info"}},
+        {"87", {"epv"}},
+        {"100", {"image", "upload", "dropped.s"}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        const std::string state = "dropped-" + std::to_string(round++);
+        SeedDemoWriter(state);
+        daemons_.clear();
+        StartWriter(WriterSpec().State(state).Extra({"--drop-after", c.dropAfter}));
+        std::vector<std::string> args = c.command;
+        if (args.back() == "dropped.s") args.back() = Path("dropped.s");
+        CliOutput run = Kestrin(args);
+        EXPECT_EQ(run.exit, 3) << c.dropAfter << ": " << run.out;
+        EXPECT_EQ(run.ResultText("status"), "link-failure");
+        const int64_t code = run.ResultNumber("code");
+        EXPECT_TRUE(code == 122 || code == 123 || code == 131 || code == 107) << code;
+        EXPECT_TRUE(run.Sockets().empty());
+        EXPECT_FALSE(std::filesystem::exists(Path("dropped.s")));
+    }
 }
 
 TEST_F(DeviceTest, AWriterWithoutDefaultSettingRefusesDeviceCommands) {
