@@ -1,7 +1,8 @@
 // Fuzz target: one operation through the exports, as the application drives it, against a
 // writer that answers with the input's bytes (hostile_port.h). The input's first bytes choose the
 // operation and the session fields the application would have set; the rest is the writer's
-// script. Every operation must end with its final record, whatever the writer says.
+// script. Whatever the writer says, every operation must end with its final record, post nothing
+// after it that contradicts it, and not report success without one whole answer.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -35,7 +36,7 @@ constexpr size_t kConfigBytes = 16;
 struct Operation {
     const char* name;
     uint32_t (*start)(SessionBlock*);
-    uint32_t state;      // Seq of the records that end it
+    uint32_t state;      // Seq of the records that end it; idle: it reports only a failure
     bool deviceCommand;  // started, then followed by the progress poll
     bool gangOnly = false;
     // Whether it can succeed without one whole answer: the quit asks for none, a poll with no
