@@ -84,6 +84,10 @@ int RunApp(const CliVariant& variant, int argc, char** argv) {
     CLI::App app{std::string(variant.program) + ": command line of the " +
                  std::string(variant.product) + " writer"};
     app.require_subcommand(1);
+    app.footer(
+        "Exit codes: 0 every targeted socket OK; 1 a target failed on some socket; 2 the writer "
+        "refused or reported a storage error; 3 link or USB failure, or no answer in time; 4 bad "
+        "usage or bad input file.");
     AddGlobals(app, globals);
 
     Sub(app, "list", "list the attached writers")->callback([&] { action = RunList; });

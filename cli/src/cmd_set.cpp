@@ -74,8 +74,8 @@ void ReportLists(Context& context, const SessionBlock& block) {
         JsonObject fields;
         fields.Add("slot", slot.slot).Add("used", slot.used).Add("default", isDefault);
         fields.Add("setting", slot.settingName).Add("prm", slot.prmName);
-        const std::string line = "slot " + std::to_string(slot.slot) +
-                                 (isDefault ? " *  " : "    ") +
+        const std::string line = std::string(TextOf(Text::kLabelSlot, lang)) + " " +
+                                 std::to_string(slot.slot) + (isDefault ? " *  " : "    ") +
                                  (slot.used ? slot.settingName + "  (" + slot.prmName + ")"
                                             : std::string(TextOf(Text::kLabelNone, lang)));
         context.reporter.Item("slot", fields, line);

@@ -20,20 +20,23 @@ std::string Bar(uint32_t percent) {
 }
 
 std::string Detail(const SocketReport& r, Language language) {
+    const auto label = [&](Text id) { return std::string(TextOf(id, language)); };
     std::vector<std::string> parts;
     if (!r.ok) {
         const std::string code = r.code != 0 ? std::to_string(r.code) + " " : "";
         parts.push_back(code + r.text);
     }
-    if (r.checksum) parts.push_back("checksum " + *r.checksum);
+    if (r.checksum) parts.push_back(label(Text::kLabelChecksum) + " " + *r.checksum);
     if (r.signature) {
         std::string match;
-        if (r.signatureMatch) match = *r.signatureMatch ? " (match)" : " (MISMATCH)";
-        parts.push_back("signature " + *r.signature + match);
+        if (r.signatureMatch)
+            match =
+                " (" + label(*r.signatureMatch ? Text::kLabelMatch : Text::kLabelMismatch) + ")";
+        parts.push_back(label(Text::kLabelSignature) + " " + *r.signature + match);
     }
-    if (r.security) parts.push_back(std::string("security ") + (*r.security ? "set" : "NOT set"));
-    if (r.serial)
-        parts.push_back(std::string(TextOf(Text::kLabelSerialNumber, language)) + " " + *r.serial);
+    if (r.security)
+        parts.push_back(label(*r.security ? Text::kLabelSecuritySet : Text::kLabelSecurityNotSet));
+    if (r.serial) parts.push_back(label(Text::kLabelSerialNumber) + " " + *r.serial);
     if (r.file) parts.push_back(*r.file);
     std::string out;
     for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;

@@ -229,6 +229,13 @@ constexpr TextRow kTexts[] = {
     {Text::kLabelNgCount, "NG count", "NG 数"},
     {Text::kLabelNgHistory, "NG history", "NG 履歴"},
     {Text::kLabelNextSerial, "Next serial number", "次のシリアル番号"},
+    {Text::kLabelChecksum, "checksum", "チェックサム"},
+    {Text::kLabelSignature, "signature", "シグネチャ"},
+    {Text::kLabelMatch, "match", "一致"},
+    {Text::kLabelMismatch, "MISMATCH", "不一致"},
+    {Text::kLabelSecuritySet, "security set", "セキュリティ設定済み"},
+    {Text::kLabelSecurityNotSet, "security NOT set", "セキュリティ未設定"},
+    {Text::kLabelSlot, "slot", "スロット"},
 };
 
 }  // namespace

@@ -113,6 +113,13 @@ enum class Text {
     kLabelNgCount,
     kLabelNgHistory,
     kLabelNextSerial,
+    kLabelChecksum,
+    kLabelSignature,
+    kLabelMatch,
+    kLabelMismatch,
+    kLabelSecuritySet,
+    kLabelSecurityNotSet,
+    kLabelSlot,
     kCount,  // number of texts, not a text
 };
 
