@@ -76,9 +76,12 @@ void WriterDirectoryScope::Remove() {
 }
 
 std::optional<std::string> WriterDirectoryScope::Prepare(const WriterEntry& writer) {
+    // A socket path holds at most 107 bytes: a long TMPDIR would leave no room for the name.
+    constexpr size_t kLongestBase = 48;
     std::error_code error;
-    std::string pattern = (fs::temp_directory_path(error) / "qel-cli-XXXXXX").string();
-    if (error) pattern = "/tmp/qel-cli-XXXXXX";
+    fs::path base = fs::temp_directory_path(error);
+    if (error || base.native().size() > kLongestBase) base = "/tmp";
+    std::string pattern = (base / "qel-cli-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return std::string(std::strerror(errno));
     directory_ = pattern;
 

@@ -59,6 +59,37 @@ TEST_F(SingleWriterTest, TheLogCountsOkAndNgAndIsCleared) {
     EXPECT_EQ(Kestrin({"log", "show"}).exit, 4);  // the gang writer keeps no such log
 }
 
+TEST_F(SingleWriterTest, ItsFilesAndTargetResultsComeBack) {
+    StartWriter(WriterSpec().Variant("single"));
+    CliOutput inspect = Dovelin({"image", "inspect", Path("single.hex")});
+    ASSERT_EQ(inspect.exit, 0);
+    CliOutput sums = Dovelin({"checksum"});
+    ASSERT_EQ(sums.exit, 0) << sums.out;
+    EXPECT_EQ(sums.ResultText("checksum"), inspect.ResultText("checksum"));
+    ASSERT_EQ(Dovelin({"image", "upload", Path("back.s")}).exit, 0);
+    EXPECT_EQ(ReadSRecordFile(Path("back.s")), image_);
+    ASSERT_EQ(Dovelin({"set", "fetch", "1", "-o", Path("back.set")}).exit, 0);
+    EXPECT_EQ(ReadBinaryFile(Path("back.set")), ReadBinaryFile(Sample("family1-single.set")));
+
+    ASSERT_EQ(Dovelin({"epv"}).exit, 0);
+    struct Step {
+        const char* command;
+        const char* field;
+    };
+    for (const Step& step : {Step{"device-checksum", "checksum"},
+                             Step{"signature", "signature_match"}, Step{"security", "security"}}) {
+        CliOutput run = Dovelin({step.command});
+        ASSERT_EQ(run.exit, 0) << step.command << ": " << run.out;
+        const auto* value = run.Sockets().at(1)->Find(step.field);
+        ASSERT_NE(value, nullptr) << step.command;
+        if (value->IsBool()) {
+            EXPECT_TRUE(value->AsBool()) << step.command;
+        } else {
+            EXPECT_EQ(value->AsString(), inspect.ResultText("checksum"));
+        }
+    }
+}
+
 TEST_F(SingleWriterTest, InfoShowsTheStoredFilesAndCounts) {
     StartWriter(WriterSpec().Variant("single"));
     CliOutput info = Dovelin({"info"});
