@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -79,6 +80,9 @@ void AddDeviceCommands(CLI::App& app, Action& action, DeviceOptions& device) {
 }  // namespace
 
 int RunApp(const CliVariant& variant, int argc, char** argv) {
+    // A reader that goes away (`| head`) must not kill the program in the middle of a writer
+    // operation: the operation runs to its end and the exit code still tells.
+    ::signal(SIGPIPE, SIG_IGN);
     GlobalOptions globals;
     Action action;
     CLI::App app{std::string(variant.program) + ": command line of the " +
