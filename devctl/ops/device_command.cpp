@@ -59,7 +59,7 @@ std::vector<uint8_t> SerialPayload(const SessionBlock& session) {
                 second = session.SocketSerials[i][1];
             }
         } else if (i == 0) {
-            first = session.SerialValue;
+            second = session.SerialValue;  // the low word, as a gang socket's value up to 32 bits
         }
         out.be32(first).be32(second);
     }
