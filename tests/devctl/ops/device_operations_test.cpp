@@ -322,4 +322,23 @@ TEST_F(DeviceOperations, DeviceChecksumAndSignatureReachTheSockets) {
     EXPECT_NE(s()->Sockets[0].SignatureBytes[0], 0);
 }
 
+TEST_F(DeviceOperations, SerialNumberEpvWritesTheValueIntoTheTarget) {
+    StartReady();
+    s()->SerialStart = 0x10;
+    s()->SerialKind = 2;
+    if constexpr (qel::kGang) {
+        for (auto& pair : s()->SocketSerials) pair[1] = 0xBEEF;
+    } else {
+        s()->SerialValue = 0xBEEF;
+    }
+    auto records = RunDeviceCommand(QelFlshEXPEPV);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().Err, 0u) << records.back().Text;
+    const sim::Target target = writer().TargetIn(1);
+    const auto& flash = target.Flash();
+    ASSERT_GT(flash.size(), 0x11u);
+    EXPECT_EQ(flash[0x10], 0xEF);  // least significant byte first
+    EXPECT_EQ(flash[0x11], 0xBE);
+}
+
 }  // namespace
