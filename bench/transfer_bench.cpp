@@ -36,10 +36,10 @@ constexpr size_t kImageBytes = 4u << 20;
 constexpr uint32_t kRangeEnd = kImageBytes - 1;
 
 // The writer's seed: a default setting in slot 1 whose range is the whole 4 MiB read-back.
-qeltest::simseed::SettingSpec Spec() {
-    qeltest::simseed::SettingSpec spec;
-    spec.end = kRangeEnd;
-    return spec;
+qeltest::simseed::SettingRecipe Recipe() {
+    qeltest::simseed::SettingRecipe recipe;
+    recipe.end = kRangeEnd;
+    return recipe;
 }
 
 // A UsbPort over an in-process writer: the link of the in-process figures.
@@ -111,9 +111,9 @@ class BenchSession {
     // writer that starts empty.
     bool StoreSetting(std::string& why) {
         SessionBlock& s = *session_;
-        const auto spec = Spec();
-        const Bytes prm = qeltest::simseed::MakePrm(spec.prm, spec.prmName);
-        const Bytes setting = qeltest::simseed::MakeSetting(spec);
+        const auto recipe = Recipe();
+        const Bytes prm = qeltest::simseed::MakePrm(recipe.prm, recipe.prmName);
+        const Bytes setting = qeltest::simseed::MakeSetting(recipe);
         std::memcpy(s.Parameters.Image, prm.data(), prm.size());
         s.ParameterLength = uint32_t(prm.size());
         std::memcpy(s.SettingImage, setting.data(), setting.size());
@@ -200,7 +200,7 @@ std::shared_ptr<const Bytes> WriterAnswers(uint32_t state) {
 std::unique_ptr<qel::usb::UsbPort> InProcessLink() {
     sim::WriterOptions options;
     options.variant = sim::Variant::Gang;
-    options.seed = qeltest::simseed::ReadyWriterSeed(Spec());
+    options.seed = qeltest::simseed::ReadyWriterSeed(Recipe());
     auto created = sim::Writer::Create(options);
     if (!created.ok()) return nullptr;
     return std::make_unique<InProcessPort>(std::move(created.value()));

@@ -53,10 +53,10 @@ const DeviceRow& RowOf(DeviceCommand command, bool serial) {
     return kDeviceRows[0];
 }
 
-std::variant<SerialSpec, std::string> ParseSerial(const std::string& text,
+std::variant<SerialPlan, std::string> ParseSerial(const std::string& text,
                                                   const CliVariant& variant, Language language) {
-    auto parsed = ParseSerialSpec(text, variant.serialSizes);
-    if (auto* spec = std::get_if<SerialSpec>(&parsed)) return *spec;
+    auto parsed = ParseSerialPlan(text, variant.serialSizes);
+    if (auto* plan = std::get_if<SerialPlan>(&parsed)) return *plan;
     const SerialFault& fault = std::get<SerialFault>(parsed);
     switch (fault.kind) {
         case SerialFaultKind::kSize:
@@ -85,16 +85,16 @@ std::variant<SocketSet, std::string> ChosenSockets(const std::string& text, cons
     return chosen;
 }
 
-void ArmSerialNumbers(SessionBlock& block, const SerialSpec& spec, const CliVariant& variant) {
-    block.SerialStart = spec.address;
-    block.SerialKind = spec.size;
+void ArmSerialNumbers(SessionBlock& block, const SerialPlan& plan, const CliVariant& variant) {
+    block.SerialStart = plan.address;
+    block.SerialKind = plan.size;
     if (!variant.gang) {
-        block.SerialValue = uint32_t(spec.start);
+        block.SerialValue = uint32_t(plan.start);
         return;
     }
     // First word high, second word low: the writer stores the low SIZE bytes of the pair.
     for (unsigned i = 0; i < QelSOCKETS; ++i) {
-        const uint64_t value = SocketSerial(spec, i);
+        const uint64_t value = SocketSerial(plan, i);
         block.SocketSerials[i][0] = uint32_t(value >> 32);
         block.SocketSerials[i][1] = uint32_t(value);
     }
@@ -107,12 +107,12 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
     const std::string name = row.name;
     const Language lang = context.language;
 
-    std::optional<SerialSpec> serial;
+    std::optional<SerialPlan> serial;
     if (options.serial) {
         auto parsed = ParseSerial(*options.serial, context.variant, lang);
         if (auto* reason = std::get_if<std::string>(&parsed))
             return EndWithFailure(context, name, ExitCode::kBadInput, *reason);
-        serial = std::get<SerialSpec>(parsed);
+        serial = std::get<SerialPlan>(parsed);
     }
     // The socket list is checked before the writer is touched, and again against its sockets.
     if (auto parsed = ParseSocketList(options.sockets, context.variant.sockets);

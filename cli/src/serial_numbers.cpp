@@ -31,21 +31,21 @@ uint64_t SizeMask(uint8_t size) {
 
 }  // namespace
 
-std::variant<SerialSpec, SerialFault> ParseSerialSpec(std::string_view text, uint32_t sizeMask) {
+std::variant<SerialPlan, SerialFault> ParseSerialPlan(std::string_view text, uint32_t sizeMask) {
     const auto parts = SplitColons(text);
     if (parts.size() < 3 || parts.size() > 4)
         return SerialFault{SerialFaultKind::kSyntax, std::string(text)};
-    SerialSpec spec;
+    SerialPlan plan;
     if (parts.size() == 4) {
         if (parts[3] == "down")
-            spec.down = true;
+            plan.down = true;
         else if (parts[3] != "up")
             return SerialFault{SerialFaultKind::kSyntax, std::string(parts[3])};
     }
     uint64_t address = 0;
     if (!ParseHex(parts[0], 8, address))
         return SerialFault{SerialFaultKind::kAddress, std::string(parts[0])};
-    spec.address = uint32_t(address);
+    plan.address = uint32_t(address);
 
     unsigned size = 0;
     auto [end, ec] = std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), size);
@@ -53,24 +53,24 @@ std::variant<SerialSpec, SerialFault> ParseSerialSpec(std::string_view text, uin
     const bool powerOfTwo = size == 1 || size == 2 || size == 4 || size == 8;
     if (!sizeRead || !powerOfTwo || !(sizeMask & size))
         return SerialFault{SerialFaultKind::kSize, std::string(parts[1])};
-    spec.size = uint8_t(size);
+    plan.size = uint8_t(size);
 
-    if (!ParseHex(parts[2], size == 8 ? 16 : 8, spec.start) || spec.start > SizeMask(spec.size))
+    if (!ParseHex(parts[2], size == 8 ? 16 : 8, plan.start) || plan.start > SizeMask(plan.size))
         return SerialFault{SerialFaultKind::kData, std::string(parts[2])};
-    return spec;
+    return plan;
 }
 
 uint64_t WrapToSize(uint64_t value, uint8_t size) {
     return value & SizeMask(size);
 }
 
-uint64_t SocketSerial(const SerialSpec& spec, unsigned index) {
-    const uint64_t value = spec.down ? spec.start - index : spec.start + index;
-    return WrapToSize(value, spec.size);
+uint64_t SocketSerial(const SerialPlan& plan, unsigned index) {
+    const uint64_t value = plan.down ? plan.start - index : plan.start + index;
+    return WrapToSize(value, plan.size);
 }
 
-uint64_t NextSerial(const SerialSpec& spec, uint64_t last) {
-    return WrapToSize(spec.down ? last - 1 : last + 1, spec.size);
+uint64_t NextSerial(const SerialPlan& plan, uint64_t last) {
+    return WrapToSize(plan.down ? last - 1 : last + 1, plan.size);
 }
 
 std::string SerialText(uint64_t value, uint8_t size) {

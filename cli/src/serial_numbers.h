@@ -11,7 +11,7 @@
 
 namespace qelcli {
 
-struct SerialSpec {
+struct SerialPlan {
     uint32_t address = 0;
     uint8_t size = 1;  // bytes: 1, 2, 4 or 8
     uint64_t start = 0;
@@ -27,16 +27,16 @@ struct SerialFault {
 
 // `sizeMask` bit i allows a size of 1 << i bytes. Address and START are hexadecimal (an "0x"
 // prefix is allowed); START must fit the size (size 8: up to 16 digits).
-std::variant<SerialSpec, SerialFault> ParseSerialSpec(std::string_view text, uint32_t sizeMask);
+std::variant<SerialPlan, SerialFault> ParseSerialPlan(std::string_view text, uint32_t sizeMask);
 
 // `value` reduced to the size: counting below 0 wraps to the largest value and above it to 0.
 uint64_t WrapToSize(uint64_t value, uint8_t size);
 
 // The value of socket `index` (0-based): start plus or minus the index, wrapped.
-uint64_t SocketSerial(const SerialSpec& spec, unsigned index);
+uint64_t SocketSerial(const SerialPlan& plan, unsigned index);
 
 // The value after `last` in the counting direction, wrapped.
-uint64_t NextSerial(const SerialSpec& spec, uint64_t last);
+uint64_t NextSerial(const SerialPlan& plan, uint64_t last);
 
 // "%02x", "%04x", "%08x" or "%016x" of the value, by size.
 std::string SerialText(uint64_t value, uint8_t size);

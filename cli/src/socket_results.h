@@ -23,7 +23,7 @@ struct ResultInput {
     Language language = Language::kEnglish;
     SocketSet chosen;
     ResultExtra extra = ResultExtra::kNone;
-    std::optional<SerialSpec> serial;
+    std::optional<SerialPlan> serial;
 };
 
 std::vector<SocketReport> SocketResults(const SessionBlock& block, const ResultInput& input);

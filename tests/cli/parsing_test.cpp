@@ -32,17 +32,17 @@ TEST(SocketList, ReadsNumbersRangesAndAll) {
     }
 }
 
-TEST(SerialSpec, ReadsAddressSizeStartAndDirection) {
-    auto parsed = ParseSerialSpec("0x3FF0:8:1FFFFFFFF:down", 0b1111);
-    ASSERT_TRUE(std::holds_alternative<SerialSpec>(parsed));
-    const SerialSpec& spec = std::get<SerialSpec>(parsed);
-    EXPECT_EQ(spec.address, 0x3FF0u);
-    EXPECT_EQ(spec.size, 8);
-    EXPECT_EQ(spec.start, 0x1FFFFFFFFull);
-    EXPECT_TRUE(spec.down);
+TEST(SerialPlan, ReadsAddressSizeStartAndDirection) {
+    auto parsed = ParseSerialPlan("0x3FF0:8:1FFFFFFFF:down", 0b1111);
+    ASSERT_TRUE(std::holds_alternative<SerialPlan>(parsed));
+    const SerialPlan& plan = std::get<SerialPlan>(parsed);
+    EXPECT_EQ(plan.address, 0x3FF0u);
+    EXPECT_EQ(plan.size, 8);
+    EXPECT_EQ(plan.start, 0x1FFFFFFFFull);
+    EXPECT_TRUE(plan.down);
 }
 
-TEST(SerialSpec, FaultsSayWhichPart) {
+TEST(SerialPlan, FaultsSayWhichPart) {
     struct Case {
         const char* text;
         uint32_t sizes;
@@ -63,15 +63,15 @@ TEST(SerialSpec, FaultsSayWhichPart) {
         {"100:8:12345678901234567", 0b1111, SerialFaultKind::kData},
     };
     for (const Case& c : cases) {
-        auto parsed = ParseSerialSpec(c.text, c.sizes);
+        auto parsed = ParseSerialPlan(c.text, c.sizes);
         ASSERT_TRUE(std::holds_alternative<SerialFault>(parsed)) << c.text;
         EXPECT_EQ(std::get<SerialFault>(parsed).kind, c.kind) << c.text;
     }
 }
 
-TEST(SerialSpec, SocketsCountFromTheStartAndWrapAtTheSize) {
+TEST(SerialPlan, SocketsCountFromTheStartAndWrapAtTheSize) {
     struct Case {
-        const char* spec;
+        const char* plan;
         std::vector<uint64_t> sockets;  // sockets 1, 2, 3, 4
         uint64_t nextAfterSocket4;
     };
@@ -88,16 +88,16 @@ TEST(SerialSpec, SocketsCountFromTheStartAndWrapAtTheSize) {
          0xFFFFFFFFFFFFFFFC},
     };
     for (const Case& c : cases) {
-        auto parsed = ParseSerialSpec(c.spec, 0b1111);
-        ASSERT_TRUE(std::holds_alternative<SerialSpec>(parsed)) << c.spec;
-        const SerialSpec& spec = std::get<SerialSpec>(parsed);
+        auto parsed = ParseSerialPlan(c.plan, 0b1111);
+        ASSERT_TRUE(std::holds_alternative<SerialPlan>(parsed)) << c.plan;
+        const SerialPlan& plan = std::get<SerialPlan>(parsed);
         for (unsigned i = 0; i < c.sockets.size(); ++i)
-            EXPECT_EQ(SocketSerial(spec, i), c.sockets[i]) << c.spec << " socket " << i + 1;
-        EXPECT_EQ(NextSerial(spec, SocketSerial(spec, 3)), c.nextAfterSocket4) << c.spec;
+            EXPECT_EQ(SocketSerial(plan, i), c.sockets[i]) << c.plan << " socket " << i + 1;
+        EXPECT_EQ(NextSerial(plan, SocketSerial(plan, 3)), c.nextAfterSocket4) << c.plan;
     }
 }
 
-TEST(SerialSpec, TextHasTwoDigitsPerByte) {
+TEST(SerialPlan, TextHasTwoDigitsPerByte) {
     EXPECT_EQ(SerialText(0x0A, 1), "0a");
     EXPECT_EQ(SerialText(0xFFFF, 2), "ffff");
     EXPECT_EQ(SerialText(0x12, 4), "00000012");

@@ -76,13 +76,13 @@ std::string CliTest::Program(const std::string& name) {
     return EnvOr("QEL_BIN_DIR", "build/bin") + "/" + name;
 }
 
-void CliTest::StartWriter(const WriterSpec& spec) {
-    const std::string name = spec.name.empty() ? "sim-" + spec.variant : spec.name;
+void CliTest::StartWriter(const WriterSpec& recipe) {
+    const std::string name = recipe.name.empty() ? "sim-" + recipe.variant : recipe.name;
     std::vector<std::string> argv = {
-        Program("writer-sim"), "--variant", spec.variant, "--name", name, "--state",
-        Path(spec.state),      "--speed",   spec.speed};
-    if (!spec.serial.empty()) argv.insert(argv.end(), {"--serial", spec.serial});
-    argv.insert(argv.end(), spec.extra.begin(), spec.extra.end());
+        Program("writer-sim"), "--variant", recipe.variant, "--name", name, "--state",
+        Path(recipe.state),      "--speed",   recipe.speed};
+    if (!recipe.serial.empty()) argv.insert(argv.end(), {"--serial", recipe.serial});
+    argv.insert(argv.end(), recipe.extra.begin(), recipe.extra.end());
     auto daemon = std::make_unique<Daemon>();
     ASSERT_TRUE(
         daemon->Start(argv, Environment({{"QEL_WRITER_DIR", writers_}}), Path(name + ".log")));

@@ -67,7 +67,7 @@ class CliTest : public ::testing::Test {
     static std::string Program(const std::string& name);
 
     // Starts a simulated writer in this test's writer directory and waits for its socket.
-    void StartWriter(const WriterSpec& spec = {});
+    void StartWriter(const WriterSpec& recipe = {});
     // writer-sim seed --state PATH(state) ARGS...
     void Seed(const std::vector<std::string>& args, const std::string& state = "state");
     // A writer that holds the sample parameter file, family1.set as the default of slot 1 and

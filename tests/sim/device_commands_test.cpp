@@ -39,7 +39,7 @@ class GangDevice : public ::testing::Test {
     void Build(sim::WriterOptions options) {
         options.variant = sim::Variant::Gang;
         options.clock = clock.Function();
-        if (!options.seed) options.seed = simtest::ReadyWriterSeed(spec);
+        if (!options.seed) options.seed = simtest::ReadyWriterSeed(recipe);
         writer = simtest::MakeWriter(options);
         ASSERT_TRUE(writer);
         host = std::make_unique<Host>(*writer);
@@ -58,7 +58,7 @@ class GangDevice : public ::testing::Test {
         return {};
     }
 
-    simtest::SettingSpec spec;
+    simtest::SettingRecipe recipe;
     simtest::ManualClock clock;
     std::unique_ptr<sim::Writer> writer;
     std::unique_ptr<Host> host;
@@ -110,11 +110,11 @@ TEST_F(GangDevice, EpvProgramsEveryFittedSocketFromTheImage) {
     for (int socket : {1, 3}) {
         Poll poll = RunToEnd(socket);
         EXPECT_EQ(poll.status, 6);
-        EXPECT_EQ(poll.count, spec.end - spec.start) << "count reaches E - S";
+        EXPECT_EQ(poll.count, recipe.end - recipe.start) << "count reaches E - S";
         EXPECT_EQ(poll.command, CMD_EPV);
         Bytes flash = writer->TargetIn(socket).Flash();
-        EXPECT_EQ(Bytes(flash.begin(), flash.begin() + spec.end + 1),
-                  simtest::PatternImage(spec.end + 1));
+        EXPECT_EQ(Bytes(flash.begin(), flash.begin() + recipe.end + 1),
+                  simtest::PatternImage(recipe.end + 1));
     }
     EXPECT_EQ(writer->StorageSnapshot().Log().ok, 2u);
     // A socket without a unit answers the poll with a time-out.
@@ -134,12 +134,12 @@ TEST_F(GangDevice, ProgressAdvancesWithTheClockAndIsScaledBySpeed) {
     Poll middle = PollSocket(1);
     EXPECT_FALSE(middle.finished);
     EXPECT_GT(middle.count, 0u);
-    EXPECT_LT(middle.count, spec.end);
+    EXPECT_LT(middle.count, recipe.end);
     EXPECT_EQ(middle.status, 0);
     clock.Advance(26ms);
     Poll end = PollSocket(1);
     EXPECT_TRUE(end.finished);
-    EXPECT_EQ(end.count * 100 / (spec.end - spec.start), 100u);
+    EXPECT_EQ(end.count * 100 / (recipe.end - recipe.start), 100u);
 }
 
 TEST_F(GangDevice, AnotherDeviceCommandWhileRunningIsRefusedWithBusy) {
@@ -154,13 +154,13 @@ TEST_F(GangDevice, TheModelDecidesEachSocketsOutcome) {
     Build({});
     // Socket 2 holds a programmed device: blank check fails there, socket 1 is blank.
     sim::Target programmed;
-    programmed.Range(0, spec.end)[0x100] = 0x00;
+    programmed.Range(0, recipe.end)[0x100] = 0x00;
     writer->LoadTarget(2, programmed);
     host->Exchange(CMD_BLANK);
     EXPECT_EQ(RunToEnd(1).status, 6);
     Poll notBlank = RunToEnd(2);
     EXPECT_EQ(notBlank.status, 40);
-    EXPECT_LT(notBlank.count, spec.end / 4) << "fails where the written byte is";
+    EXPECT_LT(notBlank.count, recipe.end / 4) << "fails where the written byte is";
 
     // Verify without programming: every socket mismatches.
     host->Exchange(CMD_VERIFY);
@@ -187,20 +187,20 @@ TEST_F(GangDevice, InjectedTargetCodesArriveInTheAnswerOrThePoll) {
     Poll timeout = RunToEnd(4);
     EXPECT_EQ(timeout.status, 44);
     EXPECT_GT(timeout.count, 0u);
-    EXPECT_LT(timeout.count, spec.end);
+    EXPECT_LT(timeout.count, recipe.end);
     EXPECT_EQ(RunToEnd(5).status, 6);
 }
 
 TEST_F(GangDevice, ChecksumSignatureAndSecurityResults) {
-    spec.signatureCode = 3;
-    spec.securityByte = 0xFE;  // family 1: chip erase disabled
+    recipe.signatureCode = 3;
+    recipe.securityByte = 0xFE;  // family 1: chip erase disabled
     Build({});
     host->Exchange(CMD_PROGRAM);
     RunToEnd(1);
 
     host->Exchange(CMD_FLASH_CHECKSUM);
     Poll checksum = RunToEnd(1);
-    Bytes image = simtest::PatternImage(spec.end + 1);
+    Bytes image = simtest::PatternImage(recipe.end + 1);
     EXPECT_EQ(checksum.checksum, sim::NegatedSum16(image));
     EXPECT_EQ(checksum.signature, Bytes(27, 0)) << "signature only for the signature command";
     // The stored image's checksum matches the programmed device.
@@ -237,14 +237,14 @@ TEST_F(GangDevice, SerialNumberEpvWritesEachSocketsValue) {
     }
 
     sim::ByteWriter outside;
-    outside.be32(spec.end - 1).u8(4).fill(0, 64);
+    outside.be32(recipe.end - 1).u8(4).fill(0, 64);
     EXPECT_EQ(host->Exchange(CMD_EXP_EPV, outside.take()).payload.at(1), 5);
     EXPECT_EQ(host->Exchange(CMD_EXP_EPV, {0, 0}).payload.at(0), 30) << "short set-up";
 }
 
 TEST_F(GangDevice, BadRangeInTheSettingIsReportedPerSocket) {
-    spec.start = 0x2000;
-    spec.end = 0x1000;
+    recipe.start = 0x2000;
+    recipe.end = 0x1000;
     Build({});
     auto answer = host->Exchange(CMD_BLANK);
     EXPECT_EQ(answer.payload, (Bytes{1, 36, 36, 36, 36, 36, 36, 36, 36}));
@@ -257,11 +257,11 @@ TEST_F(GangDevice, ProgressPollOfAnUnknownSocketIsAnErrorItem) {
 }
 
 TEST_F(GangDevice, CommandOptionsShapeTheEpv) {
-    spec.commandOptions = 0x01 | 0x04;  // blank check before erase, security after program
-    spec.securityByte = 0xFB;           // family 1: program disabled afterwards
+    recipe.commandOptions = 0x01 | 0x04;  // blank check before erase, security after program
+    recipe.securityByte = 0xFB;           // family 1: program disabled afterwards
     Build({});
     sim::Target written;
-    written.Range(0, spec.end)[7] = 0x00;
+    written.Range(0, recipe.end)[7] = 0x00;
     writer->LoadTarget(2, written);
     host->Exchange(CMD_EPV);
     Poll blank = RunToEnd(1);
@@ -276,9 +276,9 @@ TEST_F(GangDevice, CommandOptionsShapeTheEpv) {
 }
 
 TEST_F(GangDevice, ImageDataBeyondTheRangeDoesNotFitTheTarget) {
-    auto seed = simtest::ReadyWriterSeed(spec);
-    seed.images[1] = sim::MakeStoredImage("big.hex", simtest::PatternImage(spec.end + 513),
-                                          spec.end + 512, "20240101000000");
+    auto seed = simtest::ReadyWriterSeed(recipe);
+    seed.images[1] = sim::MakeStoredImage("big.hex", simtest::PatternImage(recipe.end + 513),
+                                          recipe.end + 512, "20240101000000");
     sim::WriterOptions options;
     options.seed = seed;
     Build(options);
@@ -291,7 +291,7 @@ class SingleDevice : public GangDevice {
     void BuildSingle(sim::WriterOptions options) {
         options.variant = sim::Variant::Single;
         options.clock = clock.Function();
-        if (!options.seed) options.seed = simtest::ReadyWriterSeed(spec);
+        if (!options.seed) options.seed = simtest::ReadyWriterSeed(recipe);
         writer = simtest::MakeWriter(options);
         ASSERT_TRUE(writer);
         host = std::make_unique<Host>(*writer);

@@ -108,10 +108,10 @@ TEST(ParameterFiles, DownloadListUploadAndRefusals) {
 TEST(SettingFiles, SlotsListDefaultAndDelete) {
     auto writer = simtest::MakeWriter({});
     Host host(*writer);
-    simtest::SettingSpec spec;
-    spec.name = "LINE-2";
-    spec.prmName = "PRM-X-WITH-A-NAME-OF-31-LETTERS";
-    Bytes setting = simtest::MakeSetting(spec);
+    simtest::SettingRecipe recipe;
+    recipe.name = "LINE-2";
+    recipe.prmName = "PRM-X-WITH-A-NAME-OF-31-LETTERS";
+    Bytes setting = simtest::MakeSetting(recipe);
     EXPECT_EQ(host.Exchange(CMD_SET_DOWNLOAD, {2}).payload, (Bytes{1}));
     EXPECT_EQ(PushFile(host, CMD_DATA_SET, setting), 1);
 
@@ -329,7 +329,7 @@ TEST(ReadBack, StreamsTheTargetThenAnEndFrame) {
     sim::WriterOptions options;
     options.sockets = {1, 2, 3};
     options.clock = clock.Function();
-    simtest::SettingSpec readDisabled;
+    simtest::SettingRecipe readDisabled;
     readDisabled.securityByte = 0xF7;
     options.seed = simtest::ReadyWriterSeed(readDisabled);
     options.faults.targets = {{3, CMD_READ, 43}};

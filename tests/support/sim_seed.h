@@ -24,7 +24,7 @@ inline Bytes MakePrm(std::array<uint8_t, 4> number, const std::string& name) {
     return prm;
 }
 
-struct SettingSpec {
+struct SettingRecipe {
     uint32_t start = 0;
     uint32_t end = 0x0FFF;
     std::array<uint8_t, 4> prm{0x11, 0x22, 0x33, 0x44};
@@ -36,20 +36,20 @@ struct SettingSpec {
     uint8_t securityByte = 0xFF;
 };
 
-inline Bytes MakeSetting(const SettingSpec& spec) {
+inline Bytes MakeSetting(const SettingRecipe& recipe) {
     Bytes set(16384, 0);
     set[0] = 2;
-    std::copy(spec.prm.begin(), spec.prm.end(), set.begin() + 6);
-    std::copy(spec.prmName.begin(), spec.prmName.end(), set.begin() + 16);
-    std::copy(spec.name.begin(), spec.name.end(), set.begin() + 48);
-    set[80] = spec.family;
-    set[82] = spec.signatureCode;
-    set[99] = spec.commandOptions;
-    set[100] = spec.securityByte;
+    std::copy(recipe.prm.begin(), recipe.prm.end(), set.begin() + 6);
+    std::copy(recipe.prmName.begin(), recipe.prmName.end(), set.begin() + 16);
+    std::copy(recipe.name.begin(), recipe.name.end(), set.begin() + 48);
+    set[80] = recipe.family;
+    set[82] = recipe.signatureCode;
+    set[99] = recipe.commandOptions;
+    set[100] = recipe.securityByte;
     for (int i = 0; i < 32; ++i) set[160 + i] = uint8_t(0xA0 + i);  // device identification
     for (int i = 0; i < 4; ++i) {
-        set[208 + i] = uint8_t(spec.start >> (8 * i));
-        set[212 + i] = uint8_t(spec.end >> (8 * i));
+        set[208 + i] = uint8_t(recipe.start >> (8 * i));
+        set[212 + i] = uint8_t(recipe.end >> (8 * i));
     }
     return set;
 }
@@ -62,13 +62,13 @@ inline Bytes PatternImage(size_t size) {
 }
 
 // A writer with one setting in slot 1 (the default), its parameter file and a pattern image.
-inline sim::Seed ReadyWriterSeed(const SettingSpec& spec = {}) {
+inline sim::Seed ReadyWriterSeed(const SettingRecipe& recipe = {}) {
     sim::Seed seed;
-    seed.parameterFiles.push_back(MakePrm(spec.prm, spec.prmName));
-    seed.settings[1] = MakeSetting(spec);
+    seed.parameterFiles.push_back(MakePrm(recipe.prm, recipe.prmName));
+    seed.settings[1] = MakeSetting(recipe);
     seed.defaultSlot = 1;
     seed.images[1] =
-        sim::MakeStoredImage("app.hex", PatternImage(spec.end + 1), spec.end, "20240102030405");
+        sim::MakeStoredImage("app.hex", PatternImage(recipe.end + 1), recipe.end, "20240102030405");
     return seed;
 }
 

@@ -15,15 +15,15 @@ std::vector<uint8_t> Bytes(const std::string& text) {
 }
 
 // Settings start from an empty image, like a session that never held one.
-std::vector<uint8_t> BuildSetting(const SettingSpec& spec, const std::vector<uint8_t>& parameters) {
+std::vector<uint8_t> BuildSetting(const SettingRecipe& recipe, const std::vector<uint8_t>& parameters) {
     std::vector<uint8_t> image(qel::setup::kImageSize, 0);
     qel::setup::BuildEnvironment environment;
-    environment.variant = spec.variant;
+    environment.variant = recipe.variant;
     auto result = qel::setup::BuildSettingImage(
-        spec.setup, parameters, qel::setup::SettingImageSpan(image.data(), image.size()),
+        recipe.setup, parameters, qel::setup::SettingImageSpan(image.data(), image.size()),
         environment);
     if (!result.built()) {
-        throw std::runtime_error("sample setting " + spec.fileStem +
+        throw std::runtime_error("sample setting " + recipe.fileStem +
                                  " does not build: " + result.message);
     }
     return image;
@@ -36,7 +36,7 @@ std::vector<SampleFile> AllSampleFiles() {
     for (const SampleSpec& sample : AllSamples()) {
         std::vector<uint8_t> parameters = WriteParameterImage(sample);
         files.push_back({sample.fileStem + ".prm.txt", Bytes(WriteParameterText(sample))});
-        for (const SettingSpec& setting : sample.settings) {
+        for (const SettingRecipe& setting : sample.settings) {
             files.push_back({setting.fileStem + ".set", BuildSetting(setting, parameters)});
         }
         files.push_back({sample.fileStem + ".prs", std::move(parameters)});

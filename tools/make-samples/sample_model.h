@@ -43,7 +43,7 @@ struct DataBlockSpec {
     uint8_t seed;  // the content is a simple pattern from this seed
 };
 
-struct SettingSpec {
+struct SettingRecipe {
     std::string fileStem;  // samples/<fileStem>.set
     qel::setup::WriterVariant variant;
     qel::setup::SetupRecord setup;
@@ -76,7 +76,7 @@ struct SampleSpec {
     std::vector<DeviceSpec> devices;  // in record order
     std::vector<ParameterSetSpec> parameterSets;
     std::vector<DataBlockSpec> dataBlocks;
-    std::vector<SettingSpec> settings;
+    std::vector<SettingRecipe> settings;
 };
 
 const std::vector<SampleSpec>& AllSamples();

@@ -36,9 +36,9 @@ void NewParameterFile(SessionBlock& s, CallerBuffers&) {
 }
 
 void NewSettingForSlot3(SessionBlock& s, CallerBuffers&) {
-    simseed::SettingSpec spec;
-    spec.name = "SET-NEW";
-    const Bytes setting = simseed::MakeSetting(spec);
+    simseed::SettingRecipe recipe;
+    recipe.name = "SET-NEW";
+    const Bytes setting = simseed::MakeSetting(recipe);
     std::memcpy(s.SettingImage, setting.data(), setting.size());
     s.ActiveSetNumber = 3;
 }
@@ -174,7 +174,7 @@ sim::Variant SimVariant() {
 
 sim::WriterOptions FaultSimOptions(const sim::Faults& faults) {
     sim::WriterOptions options = ReadySimOptions(SimVariant());
-    simseed::SettingSpec second;
+    simseed::SettingRecipe second;
     second.name = "SET-B";
     options.seed->settings[2] = simseed::MakeSetting(second);
     options.faults = faults;

@@ -115,9 +115,9 @@ TEST(SimRoundTrip, ParameterFileSentComesBackAndIsListed) {
 TEST(SimRoundTrip, SettingSentComesBackAndFillsItsSlot) {
     SimSession sim;
     SessionBlock& s = sim.session();
-    simseed::SettingSpec spec;
-    spec.name = "SET-ROUND";
-    const Bytes setting = simseed::MakeSetting(spec);  // names the seeded parameter file
+    simseed::SettingRecipe recipe;
+    recipe.name = "SET-ROUND";
+    const Bytes setting = simseed::MakeSetting(recipe);  // names the seeded parameter file
     std::memcpy(s.SettingImage, setting.data(), setting.size());
     s.ActiveSetNumber = 2;
     ASSERT_EQ(sim.Run(QelSEQ_SETSEND).Err, 0u);
