@@ -2,11 +2,12 @@
 // (first 1 MiB and 2 MiB, CRC-32/MPEG-2) of the image uploaded for the purpose.
 #include <cstring>
 
-#include "checksums.h"
 #include "commands.h"
+#include "commands/checksums.h"
+#include "commands/hex_text.h"
+#include "commands/session_facts.h"
 #include "connection.h"
-#include "hex_text.h"
-#include "session_facts.h"
+#include "layer.h"
 #include "transfer_requests.h"
 #include "ui_texts.h"
 

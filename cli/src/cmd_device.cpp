@@ -2,8 +2,9 @@
 // security, device checksum and signature. Each starts the work in the writer; the progress
 // poll follows every chosen socket to its end, and the result is judged per socket.
 #include "commands.h"
+#include "commands/session_facts.h"
 #include "connection.h"
-#include "session_facts.h"
+#include "layer.h"
 #include "socket_results.h"
 #include "ui_texts.h"
 

@@ -2,9 +2,10 @@
 // The update's records end with success whatever happened; the writer's status tells.
 #include "code_texts.h"
 #include "commands.h"
+#include "commands/session_facts.h"
 #include "connection.h"
 #include "image_file.h"
-#include "session_facts.h"
+#include "layer.h"
 #include "transfer_requests.h"
 #include "ui_texts.h"
 

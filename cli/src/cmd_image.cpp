@@ -1,14 +1,16 @@
 // image inspect / download / upload.
 #include <cstring>
 
-#include "checksums.h"
 #include "commands.h"
+#include "commands/checksums.h"
+#include "commands/hex_text.h"
+#include "commands/operator_file.h"
+#include "commands/session_facts.h"
+#include "commands/srecord_writer.h"
 #include "connection.h"
-#include "hex_text.h"
+#include "file_texts.h"
 #include "image_file.h"
-#include "output_file.h"
-#include "session_facts.h"
-#include "srecord_writer.h"
+#include "layer.h"
 #include "transfer_requests.h"
 #include "ui_texts.h"
 
@@ -140,10 +142,9 @@ ExitCode RunImageUpload(Context& context, const std::string& out) {
     const uint32_t length = std::min<uint32_t>(block.ImageLength, QelUPLOAD_BUFFER_SIZE);
     const std::string text =
         SRecordText(std::span(buffer, QelUPLOAD_BUFFER_SIZE), block.ImageStartAddress, length);
-    if (auto error = WriteFileAtomically(out, text)) {
+    if (auto fault = WriteOperatorFile(out, text))
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,
-                              Say(Text::kCannotWrite, context.language, {out, *error}));
-    }
+                              FileFaultText(*fault, context.language));
     JsonObject fields;
     fields.Add("file", out).Add("start", Hex32(block.ImageStartAddress));
     fields.Add("end", Hex32(block.ImageEndAddress)).Add("length", length);

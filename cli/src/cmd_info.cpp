@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "commands/hex_text.h"
+#include "commands/session_facts.h"
 #include "connection.h"
-#include "hex_text.h"
-#include "session_facts.h"
+#include "layer.h"
 #include "text_width.h"
 #include "transfer_requests.h"
 #include "ui_texts.h"

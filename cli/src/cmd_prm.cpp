@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "commands.h"
+#include "commands/parameter_file.h"
+#include "commands/session_facts.h"
 #include "connection.h"
-#include "parameter_file.h"
-#include "session_facts.h"
+#include "file_texts.h"
+#include "layer.h"
 #include "transfer_requests.h"
 #include "ui_texts.h"
 
@@ -13,9 +15,10 @@ namespace qelcli {
 
 ExitCode RunPrmRegister(Context& context, const std::string& path, bool force) {
     constexpr const char* kCommand = "prm register";
-    auto read = ReadParameterFile(path, context.language);
-    if (auto* reason = std::get_if<std::string>(&read))
-        return EndWithFailure(context, kCommand, ExitCode::kBadInput, *reason);
+    auto read = ReadParameterFile(path);
+    if (auto* fault = std::get_if<ParameterFault>(&read))
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                              ParameterFaultText(*fault, path, context.language));
     const ParameterFile& file = std::get<ParameterFile>(read);
     const uint32_t number = file.Number();
 

@@ -4,11 +4,14 @@
 
 #include "code_texts.h"
 #include "commands.h"
+#include "commands/operator_file.h"
+#include "commands/session_facts.h"
+#include "commands/srecord_writer.h"
 #include "connection.h"
 #include "failure_class.h"
-#include "output_file.h"
-#include "session_facts.h"
-#include "srecord_writer.h"
+#include "file_texts.h"
+#include "layer.h"
+#include "socket_list.h"
 #include "transfer_requests.h"
 #include "ui_texts.h"
 
@@ -93,10 +96,10 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
             const std::string file = SocketFile(out, socket, context.variant.gang);
             const std::string text =
                 SRecordText(std::span(buffer, QelREAD_BUFFER_SIZE), start, uint32_t(length));
-            if (auto error = WriteFileAtomically(file, text)) {
+            if (auto fault = WriteOperatorFile(file, text)) {
                 connection.Quit(last);
                 return EndWithFailure(context, kCommand, ExitCode::kBadInput,
-                                      Say(Text::kCannotWrite, lang, {file, *error}));
+                                      FileFaultText(*fault, lang));
             }
             report.ok = true;
             report.file = file;

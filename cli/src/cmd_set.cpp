@@ -6,10 +6,12 @@
 
 #include "code_texts.h"
 #include "commands.h"
+#include "commands/operator_file.h"
+#include "commands/session_facts.h"
+#include "commands/setting_file.h"
 #include "connection.h"
-#include "output_file.h"
-#include "session_facts.h"
-#include "setting_file.h"
+#include "file_texts.h"
+#include "layer.h"
 #include "transfer_requests.h"
 #include "ui_texts.h"
 
@@ -86,9 +88,10 @@ void ReportLists(Context& context, const SessionBlock& block) {
 
 ExitCode RunSetSend(Context& context, const std::string& path, unsigned slot, bool makeDefault) {
     constexpr const char* kCommand = "set send";
-    auto read = ReadSettingFile(path, context.language);
-    if (auto* reason = std::get_if<std::string>(&read))
-        return EndWithFailure(context, kCommand, ExitCode::kBadInput, *reason);
+    auto read = ReadSettingFile(path);
+    if (auto* fault = std::get_if<SettingFault>(&read))
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                              SettingFaultText(*fault, path, context.language));
     const SettingFile& file = std::get<SettingFile>(read);
 
     auto connected = Connect(context, kCommand);
@@ -141,10 +144,10 @@ ExitCode RunSetFetch(Context& context, unsigned slot, const std::string& out) {
                              TransferProgress(context.reporter, kCommand)))
         return *exit;
     connection.Quit(Outcome{});
-    if (auto error = WriteFileAtomically(
+    if (auto fault = WriteOperatorFile(
             out, std::span<const uint8_t>(block.UploadedSetting, sizeof block.UploadedSetting))) {
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,
-                              Say(Text::kCannotWrite, context.language, {out, *error}));
+                              FileFaultText(*fault, context.language));
     }
     JsonObject fields;
     fields.Add("slot", slot).Add("file", out);

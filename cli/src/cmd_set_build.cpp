@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "commands.h"
+#include "commands/operator_file.h"
+#include "commands/parameter_file.h"
+#include "file_texts.h"
 #include "json_in.h"
-#include "output_file.h"
-#include "parameter_file.h"
+#include "layer.h"
 #include "setup/setting_builder.h"
 #include "setup_json.h"
 #include "ui_texts.h"
@@ -22,9 +24,10 @@ ExitCode RunSetBuild(Context& context, const std::string& prmPath, const std::st
                      const std::string& out) {
     constexpr const char* kCommand = "set build";
     const Language lang = context.language;
-    auto read = ReadParameterFile(prmPath, lang);
-    if (auto* reason = std::get_if<std::string>(&read))
-        return EndWithFailure(context, kCommand, ExitCode::kBadInput, *reason);
+    auto read = ReadParameterFile(prmPath);
+    if (auto* fault = std::get_if<ParameterFault>(&read))
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                              ParameterFaultText(*fault, prmPath, lang));
     const ParameterFile& prm = std::get<ParameterFile>(read);
 
     std::string error;
@@ -60,9 +63,8 @@ ExitCode RunSetBuild(Context& context, const std::string& prmPath, const std::st
     if (!built.built())
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,
                               Say(Text::kSetupRefused, lang, {built.message}));
-    if (auto writeError = WriteFileAtomically(out, std::span<const uint8_t>(image)))
-        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
-                              Say(Text::kCannotWrite, lang, {out, *writeError}));
+    if (auto fault = WriteOperatorFile(out, std::span<const uint8_t>(image)))
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput, FileFaultText(*fault, lang));
 
     JsonObject fields;
     fields.Add("file", out).Add("name", record.settingFileName).Add("prm", prm.Name());

@@ -1,15 +1,16 @@
 // The --sockets option: "all", or socket numbers and ranges such as "1,3,5-8".
 #pragma once
 
-#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "commands/socket_set.h"
+
 namespace qelcli {
 
-using SocketSet = std::bitset<8>;  // bit i = socket i + 1
+using qel::commands::SocketSet;
 
 // `sockets` is the writer's socket count. Duplicates are allowed ("1,1-2"); empty items,
 // reversed ranges and numbers outside 1..sockets are faults, described in the returned text.

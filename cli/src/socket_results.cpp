@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "code_texts.h"
-#include "hex_text.h"
+#include "commands/hex_text.h"
+#include "layer.h"
 #include "ui_texts.h"
 
 namespace qelcli {

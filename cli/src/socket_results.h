@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "cli_variant.h"
+#include "commands/serial_numbers.h"
 #include "devctl/qel.h"
 #include "language.h"
+#include "layer.h"
 #include "reporter.h"
-#include "serial_numbers.h"
 #include "socket_list.h"
 
 namespace qelcli {

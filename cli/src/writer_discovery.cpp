@@ -8,7 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "output_file.h"
+#include "commands/operator_file.h"
+#include "layer.h"
 
 namespace qelcli {
 namespace {

@@ -1,7 +1,6 @@
-// The option texts an operator types: socket lists and serial-number set-ups.
+// The option texts an operator types: socket lists.
 #include <gtest/gtest.h>
 
-#include "serial_numbers.h"
 #include "socket_list.h"
 
 namespace qelcli {
@@ -30,78 +29,6 @@ TEST(SocketList, ReadsNumbersRangesAndAll) {
             << c.text << ": " << std::get<std::string>(parsed);
         EXPECT_EQ(SocketListText(std::get<SocketSet>(parsed)), c.set) << c.text;
     }
-}
-
-TEST(SerialPlan, ReadsAddressSizeStartAndDirection) {
-    auto parsed = ParseSerialPlan("0x3FF0:8:1FFFFFFFF:down", 0b1111);
-    ASSERT_TRUE(std::holds_alternative<SerialPlan>(parsed));
-    const SerialPlan& plan = std::get<SerialPlan>(parsed);
-    EXPECT_EQ(plan.address, 0x3FF0u);
-    EXPECT_EQ(plan.size, 8);
-    EXPECT_EQ(plan.start, 0x1FFFFFFFFull);
-    EXPECT_TRUE(plan.down);
-}
-
-TEST(SerialPlan, FaultsSayWhichPart) {
-    struct Case {
-        const char* text;
-        uint32_t sizes;
-        SerialFaultKind kind;
-    };
-    const Case cases[] = {
-        {"100:4", 0b1111, SerialFaultKind::kSyntax},
-        {"100:4:1:sideways", 0b1111, SerialFaultKind::kSyntax},
-        {"100:4:1:up:x", 0b1111, SerialFaultKind::kSyntax},
-        {"10G:4:1", 0b1111, SerialFaultKind::kAddress},
-        {"123456789:4:1", 0b1111, SerialFaultKind::kAddress},
-        {"100:3:1", 0b1111, SerialFaultKind::kSize},
-        {"100:8:1", 0b0111, SerialFaultKind::kSize},  // the single writer knows 1, 2 and 4
-        {"100:1:100", 0b1111, SerialFaultKind::kData},
-        {"100:2:10000", 0b1111, SerialFaultKind::kData},
-        {"100:4:123456789", 0b1111, SerialFaultKind::kData},  // nine digits
-        {"100:4:-1", 0b1111, SerialFaultKind::kData},
-        {"100:8:12345678901234567", 0b1111, SerialFaultKind::kData},
-    };
-    for (const Case& c : cases) {
-        auto parsed = ParseSerialPlan(c.text, c.sizes);
-        ASSERT_TRUE(std::holds_alternative<SerialFault>(parsed)) << c.text;
-        EXPECT_EQ(std::get<SerialFault>(parsed).kind, c.kind) << c.text;
-    }
-}
-
-TEST(SerialPlan, SocketsCountFromTheStartAndWrapAtTheSize) {
-    struct Case {
-        const char* plan;
-        std::vector<uint64_t> sockets;  // sockets 1, 2, 3, 4
-        uint64_t nextAfterSocket4;
-    };
-    const Case cases[] = {
-        {"0:1:FE", {0xFE, 0xFF, 0x00, 0x01}, 0x02},
-        {"0:1:1:down", {0x01, 0x00, 0xFF, 0xFE}, 0xFD},
-        {"0:2:0:down", {0x0000, 0xFFFF, 0xFFFE, 0xFFFD}, 0xFFFC},
-        {"0:4:FFFFFFFE", {0xFFFFFFFE, 0xFFFFFFFF, 0, 1}, 2},
-        // Size 8 carries into the first word when the second wraps.
-        {"0:8:FFFFFFFE", {0xFFFFFFFE, 0xFFFFFFFF, 0x100000000, 0x100000001}, 0x100000002},
-        {"0:8:100000001:down", {0x100000001, 0x100000000, 0xFFFFFFFF, 0xFFFFFFFE}, 0xFFFFFFFD},
-        {"0:8:0:down",
-         {0, 0xFFFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFE, 0xFFFFFFFFFFFFFFFD},
-         0xFFFFFFFFFFFFFFFC},
-    };
-    for (const Case& c : cases) {
-        auto parsed = ParseSerialPlan(c.plan, 0b1111);
-        ASSERT_TRUE(std::holds_alternative<SerialPlan>(parsed)) << c.plan;
-        const SerialPlan& plan = std::get<SerialPlan>(parsed);
-        for (unsigned i = 0; i < c.sockets.size(); ++i)
-            EXPECT_EQ(SocketSerial(plan, i), c.sockets[i]) << c.plan << " socket " << i + 1;
-        EXPECT_EQ(NextSerial(plan, SocketSerial(plan, 3)), c.nextAfterSocket4) << c.plan;
-    }
-}
-
-TEST(SerialPlan, TextHasTwoDigitsPerByte) {
-    EXPECT_EQ(SerialText(0x0A, 1), "0a");
-    EXPECT_EQ(SerialText(0xFFFF, 2), "ffff");
-    EXPECT_EQ(SerialText(0x12, 4), "00000012");
-    EXPECT_EQ(SerialText(0x100000000, 8), "0000000100000000");
 }
 
 }  // namespace

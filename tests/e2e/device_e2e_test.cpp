@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "cli_fixture.h"
-#include "hex_text.h"
 
 namespace e2e {
 namespace {

@@ -1,23 +1,42 @@
 // Files between the PC and the writer: parameter and setting files, images, the checksum
 // display, and the refusals and faults on the way.
+#include <sys/stat.h>
+
+#include <boost/crc.hpp>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 
-#include "checksums.h"
 #include "cli_fixture.h"
-#include "hex_text.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The expected values are computed here, not with the code under test.
+template <bool kFinalXor>
+uint32_t Crc32(std::span<const uint8_t> bytes) {
+    boost::crc_optimal<32, 0x04C11DB7, 0xFFFFFFFF, kFinalXor ? 0xFFFFFFFF : 0, false, false> crc;
+    crc.process_bytes(bytes.data(), bytes.size());
+    return crc.checksum();
+}
+const auto Crc32Bzip2 = Crc32<true>;
+const auto Crc32Mpeg2 = Crc32<false>;
+
+std::string Hex32(uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
 class TransfersTest : public CliTest {};
 
 TEST_F(TransfersTest, AnEmptyWriterTakesParameterSettingAndImageAndGivesThemBack) {
     StartWriter();
     const std::string image = WriteImage("program.hex", 0x4000);
-    const std::string crc = qelcli::Hex32(qelcli::Crc32Bzip2(image_));
+    const std::string crc = Hex32(Crc32Bzip2(image_));
 
     CliOutput info = Kestrin({"info"});
     ASSERT_EQ(info.exit, 0) << info.out;
@@ -63,9 +82,8 @@ TEST_F(TransfersTest, ChecksumShowsTheWritersSumAndTheCrcSumsOfTheStoredImage) {
     EXPECT_EQ(sums.ResultText("checksum"), inspect.ResultText("checksum"));
     std::vector<uint8_t> padded(0x200000, 0xFF);
     std::copy(image_.begin(), image_.end(), padded.begin());
-    EXPECT_EQ(sums.ResultText("crc_1m"),
-              qelcli::Hex32(qelcli::Crc32Mpeg2(std::span(padded).first(0x100000))));
-    EXPECT_EQ(sums.ResultText("crc_2m"), qelcli::Hex32(qelcli::Crc32Mpeg2(padded)));
+    EXPECT_EQ(sums.ResultText("crc_1m"), Hex32(Crc32Mpeg2(std::span(padded).first(0x100000))));
+    EXPECT_EQ(sums.ResultText("crc_2m"), Hex32(Crc32Mpeg2(padded)));
 }
 
 TEST_F(TransfersTest, SlotsAreFetchedMadeDefaultAndDeleted) {
@@ -228,6 +246,35 @@ TEST_F(TransfersTest, UnusableInputIsRefusedBeforeAnythingIsSent) {
     // The writer still holds only what it was seeded with.
     CliOutput list = Kestrin({"set", "list"});
     EXPECT_FALSE(list.Events("slot")[1]->Find("used")->AsBool());
+    for (const auto& entry : fs::directory_iterator(root_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos);
+}
+
+// An output path that is a symbolic link is written through to its target; a FIFO, socket or
+// device is refused with the path (exit 4) and left as it was.
+TEST_F(TransfersTest, OutputsGoThroughLinksAndNeverReplaceOtherThanRegularFiles) {
+    SeedDemoWriter();
+    StartWriter();
+    fs::create_directory(Path("real"));
+    std::ofstream(Path("real/up.s")) << "old";
+    fs::create_symlink("real/up.s", Path("link.s"));
+    CliOutput upload = Kestrin({"image", "upload", Path("link.s")});
+    ASSERT_EQ(upload.exit, 0) << upload.out;
+    EXPECT_TRUE(fs::is_symlink(Path("link.s")));
+    std::ifstream in(Path("real/up.s"));
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.substr(0, 4), "S315") << first;
+
+    ASSERT_EQ(::mkfifo(Path("fifo.s").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", Path("null.s"));
+    for (const std::string& out : {Path("fifo.s"), Path("null.s")}) {
+        CliOutput refused = Kestrin({"image", "upload", out});
+        EXPECT_EQ(refused.exit, 4) << refused.out;
+        EXPECT_NE(refused.ResultText("text").find(out), std::string::npos) << refused.out;
+    }
+    EXPECT_TRUE(fs::is_fifo(Path("fifo.s")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
     for (const auto& entry : fs::directory_iterator(root_))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos);
 }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "devctl/qel.h"
-#include "socket_list.h"
+#include "socket_set.h"
 
-namespace qelcli {
+namespace qel::commands {
 
 struct SocketVersion {
     bool fitted = false;
@@ -53,4 +53,4 @@ std::optional<unsigned> DefaultSlot(const SessionBlock& block);
 // Little-endian values of a setting or parameter image.
 uint32_t ImageLe32(const uint8_t* image, size_t offset);
 
-}  // namespace qelcli
+}  // namespace qel::commands

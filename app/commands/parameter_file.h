@@ -3,14 +3,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
 
 #include "devctl/qel.h"
-#include "language.h"
+#include "setup/setup_messages.h"
 
-namespace qelcli {
+namespace qel::commands {
 
 struct ParameterFile {
     struct Deleter {
@@ -25,8 +26,16 @@ struct ParameterFile {
     std::string Name() const;
 };
 
-// The file, or the text telling the operator why it cannot be used.
-std::variant<ParameterFile, std::string> ReadParameterFile(const std::string& path,
-                                                           Language language);
+// Why a parameter file cannot be used.
+struct ParameterFault {
+    enum class Kind {
+        kNotParameterFile,  // the reader refused it, or its image is longer than the record holds
+        kImageRefused       // the image fails its own check (`setupFault` says which)
+    };
+    Kind kind = Kind::kNotParameterFile;
+    std::optional<qel::setup::SetupFault> setupFault;
+};
 
-}  // namespace qelcli
+std::variant<ParameterFile, ParameterFault> ReadParameterFile(const std::string& path);
+
+}  // namespace qel::commands

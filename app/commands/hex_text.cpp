@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace qelcli {
+namespace qel::commands {
 
 std::string Hex32(uint32_t value) {
     char text[16];
@@ -26,4 +26,4 @@ std::string HexBytes(std::span<const uint8_t> bytes) {
     return out;
 }
 
-}  // namespace qelcli
+}  // namespace qel::commands

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace qelcli {
+namespace qel::commands {
 namespace {
 
 std::vector<std::string_view> SplitColons(std::string_view text) {
@@ -80,4 +80,4 @@ std::string SerialText(uint64_t value, uint8_t size) {
     return text;
 }
 
-}  // namespace qelcli
+}  // namespace qel::commands

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-namespace qelcli {
+namespace qel::commands {
 
 struct SerialPlan {
     uint32_t address = 0;
@@ -41,4 +41,4 @@ uint64_t NextSerial(const SerialPlan& plan, uint64_t last);
 // "%02x", "%04x", "%08x" or "%016x" of the value, by size.
 std::string SerialText(uint64_t value, uint8_t size);
 
-}  // namespace qelcli
+}  // namespace qel::commands

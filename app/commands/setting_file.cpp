@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "output_file.h"
+#include "operator_file.h"
 #include "session_facts.h"
 #include "setup/setting_layout.h"
-#include "ui_texts.h"
 
-namespace qelcli {
+namespace qel::commands {
 
 namespace set = qel::setup::set;
 
@@ -24,23 +23,23 @@ std::string SettingFile::PrmName() const {
     return FieldText(reinterpret_cast<const char*>(image.data()) + 16, 32);
 }
 
-std::variant<SettingFile, std::string> ReadSettingFile(const std::string& path, Language language) {
+std::variant<SettingFile, SettingFault> ReadSettingFile(const std::string& path) {
+    using Kind = SettingFault::Kind;
     std::string error;
+    // One byte over the size tells a larger file from an exact one.
     auto bytes = ReadSmallFile(path, kSettingSize + 1, error);
     if (!bytes) {
         if (error.starts_with("larger than"))
-            return Say(Text::kNotSettingFile, language, {path, "> 16384"});
-        return Say(Text::kCannotRead, language, {path, error});
+            return SettingFault{Kind::kWrongSize, "> " + std::to_string(kSettingSize)};
+        return SettingFault{Kind::kCannotRead, error};
     }
     if (bytes->size() != kSettingSize)
-        return Say(Text::kNotSettingFile, language, {path, std::to_string(bytes->size())});
+        return SettingFault{Kind::kWrongSize, std::to_string(bytes->size())};
     SettingFile file;
     std::copy(bytes->begin(), bytes->end(), file.image.begin());
-    if (file.image[set::kMarker] > set::kCurrentLayout) {
-        return Say(Text::kSettingTooNew, language,
-                   {path, std::to_string(file.image[set::kMarker])});
-    }
+    if (file.image[set::kMarker] > set::kCurrentLayout)
+        return SettingFault{Kind::kTooNew, std::to_string(file.image[set::kMarker])};
     return file;
 }
 
-}  // namespace qelcli
+}  // namespace qel::commands

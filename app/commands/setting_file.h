@@ -7,9 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "language.h"
-
-namespace qelcli {
+namespace qel::commands {
 
 inline constexpr size_t kSettingSize = 16384;
 
@@ -21,6 +19,17 @@ struct SettingFile {
     std::string PrmName() const;  // the parameter file name, bytes 16..47
 };
 
-std::variant<SettingFile, std::string> ReadSettingFile(const std::string& path, Language language);
+// Why a setting file cannot be used.
+struct SettingFault {
+    enum class Kind {
+        kCannotRead,  // `detail`: the reason
+        kWrongSize,   // `detail`: the size found ("> 16384" when larger)
+        kTooNew       // `detail`: the format marker, newer than this program knows
+    };
+    Kind kind = Kind::kCannotRead;
+    std::string detail;
+};
 
-}  // namespace qelcli
+std::variant<SettingFile, SettingFault> ReadSettingFile(const std::string& path);
+
+}  // namespace qel::commands

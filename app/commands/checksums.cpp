@@ -4,12 +4,13 @@
 #include <boost/crc.hpp>
 #include <vector>
 
-namespace qelcli {
+namespace qel::commands {
 namespace {
 
 constexpr size_t k1M = 0x100000;
 constexpr size_t k2M = 0x200000;
 
+using IsoHdlc = boost::crc_optimal<32, 0x04C11DB7, 0xFFFFFFFF, 0xFFFFFFFF, true, true>;
 using Bzip2 = boost::crc_optimal<32, 0x04C11DB7, 0xFFFFFFFF, 0xFFFFFFFF, false, false>;
 using Mpeg2 = boost::crc_optimal<32, 0x04C11DB7, 0xFFFFFFFF, 0x00000000, false, false>;
 
@@ -21,6 +22,10 @@ uint32_t Compute(std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
+
+uint32_t Crc32IsoHdlc(std::span<const uint8_t> bytes) {
+    return Compute<IsoHdlc>(bytes);
+}
 
 uint32_t Crc32Bzip2(std::span<const uint8_t> bytes) {
     return Compute<Bzip2>(bytes);
@@ -39,4 +44,4 @@ CrcSums ChecksumDisplaySums(std::span<const uint8_t> image) {
     return sums;
 }
 
-}  // namespace qelcli
+}  // namespace qel::commands

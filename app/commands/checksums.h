@@ -1,12 +1,14 @@
-// The checksums the command line computes over images (Boost.CRC parameter sets).
+// The three CRC parameter sets the front ends compute (Boost.CRC), named by their catalogue names.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
-namespace qelcli {
+namespace qel::commands {
 
+// CRC-32/ISO-HDLC: the check of a parameter image.
+uint32_t Crc32IsoHdlc(std::span<const uint8_t> bytes);
 // CRC-32/BZIP2: the image CRC sent with a download and stored by the writer.
 uint32_t Crc32Bzip2(std::span<const uint8_t> bytes);
 // CRC-32/MPEG-2: the "CRC sum" values of the checksum display.
@@ -20,4 +22,4 @@ struct CrcSums {
 };
 CrcSums ChecksumDisplaySums(std::span<const uint8_t> image);
 
-}  // namespace qelcli
+}  // namespace qel::commands

@@ -1,19 +1,14 @@
-// What the command line writes: S-record files, the checksums over images, and the way files
-// reach their place.
+// The file steps that compute: S-record text of images and the checksums over them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
-#include "checksums.h"
-#include "output_file.h"
-#include "srecord_writer.h"
+#include "commands/checksums.h"
+#include "commands/srecord_writer.h"
 
-namespace qelcli {
+namespace qel::commands {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(SRecordWriter, WritesS3LinesOf16BytesAndTheFixedEnd) {
     std::vector<uint8_t> data(32);
@@ -46,6 +41,7 @@ TEST(SRecordWriter, ChecksumIsTheOnesComplementOfTheSum) {
 TEST(Checksums, MatchTheCatalogueCheckValues) {
     const std::string check = "123456789";
     const auto bytes = std::span(reinterpret_cast<const uint8_t*>(check.data()), check.size());
+    EXPECT_EQ(Crc32IsoHdlc(bytes), 0xCBF43926u);
     EXPECT_EQ(Crc32Bzip2(bytes), 0xFC891918u);
     EXPECT_EQ(Crc32Mpeg2(bytes), 0x0376E6E7u);
 }
@@ -75,56 +71,5 @@ TEST(Checksums, DisplaySumsCoverPaddedSpansAndDropWhatTheImageOutgrows) {
     EXPECT_FALSE(ChecksumDisplaySums(std::vector<uint8_t>(0x200001, 0xFF)).first2M);
 }
 
-class OutputFileTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qel-cli-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_))
-            names.push_back(entry.path().filename());
-        return names;
-    }
-
-    fs::path dir_;
-};
-
-TEST_F(OutputFileTest, ReplacesTheFileWholeAndLeavesNoTemporary) {
-    const fs::path file = dir_ / "out.s";
-    std::ofstream(file) << "old content that is longer";
-    ASSERT_FALSE(WriteFileAtomically(file, std::string_view("new")));
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "new");
-    EXPECT_EQ(Names(), std::vector<std::string>{"out.s"});
-}
-
-TEST_F(OutputFileTest, ReportsWhatCannotBeWritten) {
-    EXPECT_TRUE(WriteFileAtomically(dir_ / "missing" / "out.s", std::string_view("x")));
-    fs::create_directory(dir_ / "taken");
-    EXPECT_TRUE(WriteFileAtomically(dir_ / "taken", std::string_view("x")));  // a directory
-    EXPECT_EQ(Names(), std::vector<std::string>{"taken"});
-    if (::geteuid() != 0) {
-        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_TRUE(WriteFileAtomically(dir_ / "ro.s", std::string_view("x")));
-        fs::permissions(dir_, fs::perms::owner_all);
-    }
-}
-
-TEST_F(OutputFileTest, ReadsSmallFilesOnlyUpToTheCap) {
-    std::ofstream(dir_ / "five") << "12345";
-    std::string error;
-    EXPECT_EQ(ReadSmallFile(dir_ / "five", 5, error), "12345");
-    EXPECT_FALSE(ReadSmallFile(dir_ / "five", 4, error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(ReadSmallFile(dir_, 100, error));           // a directory
-    EXPECT_FALSE(ReadSmallFile(dir_ / "none", 100, error));  // missing
-}
-
 }  // namespace
-}  // namespace qelcli
+}  // namespace qel::commands

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace qelcli {
+namespace qel::commands {
 namespace {
 
 constexpr uint8_t kFaultByte = 0xEE;
@@ -86,4 +86,4 @@ uint32_t ImageLe32(const uint8_t* image, size_t offset) {
            uint32_t(image[offset + 2]) << 16 | uint32_t(image[offset + 3]) << 24;
 }
 
-}  // namespace qelcli
+}  // namespace qel::commands

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace qelcli {
+namespace qel::commands {
 namespace {
 
 constexpr uint32_t kLineBytes = 16;
@@ -42,4 +42,4 @@ std::string SRecordText(std::span<const uint8_t> data, uint32_t start, uint32_t 
     return out;
 }
 
-}  // namespace qelcli
+}  // namespace qel::commands
