@@ -1,7 +1,7 @@
-// Texts of the writer's result codes, as the writer defines them. Failure records carry their
-// text already; these tables give the text of codes the command line finds itself: the
-// per-socket target statuses of every failing socket and the writer status left in the
-// session after requests whose records do not carry it.
+// Texts of the writer's result codes, from the one table the library uses too. Failure records
+// carry their text already; these give the text of codes the command line finds itself: the
+// per-socket target statuses of every failing socket and the writer status left in the session
+// after requests whose records do not carry it.
 #pragma once
 
 #include <cstdint>

@@ -185,6 +185,32 @@ TEST(MessageTexts, MissingSystemInformationNamesThisVariantsProduct) {
     EXPECT_EQ(japanese.find(other), std::string::npos) << japanese;
 }
 
+// The front ends share the table and name their product themselves; a name that is no product
+// must not borrow another product's text.
+TEST(MessageTexts, MissingSystemInformationFollowsTheNamedProduct) {
+    struct Case {
+        std::string_view product;
+        bool english;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Kestrin", kEnglish, "ERROR: There is no system information of Kestrin "},
+        {"Kestrin", kJapanese, "ERROR: Kestrinのシステム情報がありません "},
+        {"Dovelin", kEnglish, "ERROR: There is no system information of Dovelin "},
+        {"Dovelin", kJapanese, "ERROR: Dovelinのシステム情報がありません "},
+        {"", kEnglish, ""},
+        {"kestrin", kEnglish, ""},
+        {"Kestrin ", kJapanese, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(WriterErrorText(32, c.english, c.product), c.expected)
+            << "'" << c.product << "'" << (c.english ? " English" : " Japanese");
+    }
+    // The product only matters for 32.
+    EXPECT_STREQ(WriterErrorText(8, kEnglish, "Dovelin"), WriterErrorText(8, kEnglish));
+    EXPECT_STREQ(WriterErrorText(8, kJapanese, ""), WriterErrorText(8, kJapanese));
+}
+
 // Both languages must agree on which codes carry a text, and every Japanese text must fit a
 // record's text field as well-formed UTF-8 that is actually Japanese (not a copied English row).
 TEST(MessageTexts, JapaneseTablesParallelTheEnglishOnes) {

@@ -1,13 +1,12 @@
-// Result-code texts. Each table has one row per index, in index order, so a code selects its row
-// directly; rows with empty texts stand for the codes that carry no message. The English texts
-// are the writer's own wording and are kept exactly, trailing blanks included, because the
-// applications show them as they are.
-#include "messages/messages.h"
+// Result-code texts, the one copy that the library and the front ends share. A table holds a row
+// for each code that carries a text, in ascending code order; a code without a row has no text.
+// A new code is one more row. The English texts are the writer's own wording and are kept
+// exactly, trailing blanks included, because the applications show them as they are.
+#include "result_texts.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
-
-#include "devctl/variant.h"
 
 namespace qel::messages {
 namespace {
@@ -18,19 +17,24 @@ struct MessageRow {
     const char* japanese;
 };
 
-// The only writer text that differs between the variants names the product.
-constexpr const char* kNoSystemInfoEnglish =
-    kGang ? "ERROR: There is no system information of Kestrin "
-          : "ERROR: There is no system information of Dovelin ";
-constexpr const char* kNoSystemInfoJapanese = kGang ? "ERROR: Kestrinのシステム情報がありません "
-                                                    : "ERROR: Dovelinのシステム情報がありません ";
+// The only writer text that differs between the products names the product, so it is looked up
+// by the asking product's name instead of in the writer table.
+struct ProductRow {
+    std::string_view product;
+    const char* english;
+    const char* japanese;
+};
+constexpr ProductRow kNoSystemInfo[] = {
+    {"Kestrin", "ERROR: There is no system information of Kestrin ",
+     "ERROR: Kestrinのシステム情報がありません "},
+    {"Dovelin", "ERROR: There is no system information of Dovelin ",
+     "ERROR: Dovelinのシステム情報がありません "},
+};
+constexpr uint32_t kNoSystemInfoCode = 32;
 
-// Indexed by the status byte of a writer answer; 1 is success. The Japanese table has one more
-// entry (38) that is empty, which a lookup past the last row yields anyway.
+// By the status byte of a writer answer; 1 is success.
 constexpr MessageRow kWriterErrors[] = {
-    {0, "", ""},
     {1, "Normality ", "正常 "},
-    {2, "", ""},
     {3, "ERROR: The parameter file which has already been written ",
      "ERROR: 既に書き込まれているパラメータファイルです "},
     {4, "ERROR: There is no vacant territory of the memory ",
@@ -59,9 +63,7 @@ constexpr MessageRow kWriterErrors[] = {
      "ERROR: HEXファイルのセキュリティフラグのためアップロードできません "},
     {15, "ERROR: It is a FirmWare update error ", "ERROR: ファームウェア更新エラーです "},
     {16, "ERROR: It is a CRC error ", "ERROR: CRCエラーです "},
-    {17, "", ""},
     {18, "ERROR: It is a NAND Flash program defect ", "ERROR: NANDフラッシュの書き込み不良です "},
-    {19, "", ""},
     {20, "ERROR: (Self time) built-in flash is written, and it is an error ",
      "ERROR: （セルフ時）内蔵フラッシュの書き込みエラーです "},
     {21, "ERROR: (Self time) built-in flash is written, and it is a size overcoat ",
@@ -86,25 +88,20 @@ constexpr MessageRow kWriterErrors[] = {
     {30, "ERROR: An unclear command was taken ", "ERROR: 不明なコマンドを受信しました "},
     {31, "ERROR: A wrong point occurred in the communication with the target ",
      "ERROR: ターゲットとの通信で異常が発生しました "},
-    {32, kNoSystemInfoEnglish, kNoSystemInfoJapanese},
     {33, "ERROR: The HEX file which it tried to download exceeded maximum size (8MB) ",
      "ERROR: ダウンロードしようとしたHEXファイルが最大サイズ（8MB）を超えました "},
     {34, "ERROR: NANDFlash reading error (Processing continuation is impossible.) ",
      "ERROR: NANDフラッシュ読み出しエラー（処理を継続できません） "},
     {35, "ERROR: NANDFlash reading error (processing continuation is available) ",
      "ERROR: NANDフラッシュ読み出しエラー（処理を継続できます） "},
-    {36, "", ""},
     {37, "It is a file verify error by the GANG mode ",
      "GANGモードでのファイルベリファイエラーです "},
 };
 
-// Indexed by a socket's target status code; 6 is the acknowledge, 21 the negative acknowledge.
+// By a socket's target status code; 6 is the acknowledge, 21 the negative acknowledge.
 constexpr MessageRow kTargetStatuses[] = {
-    {0, "", ""},
     {1, "The command which isn't being supported, or an unusual frame was received.",
      "サポートされていないコマンド、または異常なフレームを受信しました。"},
-    {2, "", ""},
-    {3, "", ""},
     {4, "The command which wasn't being supported was received.",
      "サポートされていないコマンドを受信しました。"},
     {5,
@@ -122,7 +119,6 @@ constexpr MessageRow kTargetStatuses[] = {
     {12, "It is an elimination error. ", "消去エラーです。 "},
     {13, "It is an internal verifying error (elimination side)/blank check error. ",
      "内部ベリファイエラー（消去側）／ブランクチェックエラーです。 "},
-    {14, "", ""},
     {15, "It is a verifying error. ", "ベリファイエラーです。 "},
     {16,
      "It is the error that it tried to carry out the management prohibited with a security setup "
@@ -133,10 +129,8 @@ constexpr MessageRow kTargetStatuses[] = {
     {18, "It is an internal writing check verifying error. ",
      "内部書き込みチェックのベリファイエラーです。 "},
     {19, "It is an elimination error.", "消去エラーです。"},
-    {20, "", ""},
     {21, "It is Negative Acknowledgment (NACK). ", "否定応答（NACK）です。 "},
     {22, "It is an error in the Flash control macrocosm. ", "フラッシュ制御マクロのエラーです。 "},
-    {23, "", ""},
     {24, "It is written, and it is an error. ", "書き込みエラーです。 "},
     {25, "It is an internal verifying error (writing side). ",
      "内部ベリファイエラー（書き込み側）です。 "},
@@ -198,42 +192,57 @@ constexpr FixedRow kFixedTexts[] = {
     {Fixed::OtherErrors, "They are other errors ", "その他のエラーです "},
 };
 
-// A row's position must equal its code, otherwise a direct lookup would show a wrong text.
-template <typename Row, std::size_t N, typename Key>
-constexpr bool RowsInKeyOrder(const Row (&rows)[N], Key keyOf) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (keyOf(rows[i]) != i) return false;
+// Codes strictly ascending: the lookup is a binary search, and a repeated code would hide a row.
+template <std::size_t N>
+constexpr bool CodesAscend(const MessageRow (&rows)[N]) {
+    for (std::size_t i = 1; i < N; ++i) {
+        if (rows[i - 1].code >= rows[i].code) return false;
     }
     return true;
 }
-constexpr auto kCodeOf = [](const MessageRow& row) { return std::size_t{row.code}; };
-constexpr auto kFixedIndexOf = [](const FixedRow& row) { return std::size_t(row.which); };
 
-static_assert(std::size(kWriterErrors) == 38);
-static_assert(std::size(kTargetStatuses) == 46);
-static_assert(std::size(kFixedTexts) == std::size_t(Fixed::OtherErrors) + 1);
-static_assert(RowsInKeyOrder(kWriterErrors, kCodeOf));
-static_assert(RowsInKeyOrder(kTargetStatuses, kCodeOf));
-static_assert(RowsInKeyOrder(kFixedTexts, kFixedIndexOf));
+// The fixed texts are indexed by their name, so each row must sit at its name's position.
+constexpr bool FixedRowsInOrder() {
+    for (std::size_t i = 0; i < std::size(kFixedTexts); ++i) {
+        if (std::size_t(kFixedTexts[i].which) != i) return false;
+    }
+    return std::size(kFixedTexts) == std::size_t(Fixed::Count);
+}
 
-template <typename Row, std::size_t N>
-const char* TextAt(const Row (&rows)[N], std::size_t index, bool english) {
-    if (index >= N) return "";
-    return english ? rows[index].english : rows[index].japanese;
+static_assert(CodesAscend(kWriterErrors));
+static_assert(CodesAscend(kTargetStatuses));
+static_assert(FixedRowsInOrder());
+
+const char* Pick(const char* english, const char* japanese, bool inEnglish) {
+    return inEnglish ? english : japanese;
+}
+
+template <std::size_t N>
+const char* TextOfCode(const MessageRow (&rows)[N], uint32_t code, bool english) {
+    const auto* row = std::lower_bound(std::begin(rows), std::end(rows), code,
+                                       [](const MessageRow& r, uint32_t c) { return r.code < c; });
+    if (row == std::end(rows) || row->code != code) return "";
+    return Pick(row->english, row->japanese, english);
 }
 
 }  // namespace
 
-const char* WriterErrorText(uint32_t code, bool english) {
-    return TextAt(kWriterErrors, code, english);
+const char* WriterErrorText(uint32_t code, bool english, std::string_view product) {
+    if (code != kNoSystemInfoCode) return TextOfCode(kWriterErrors, code, english);
+    for (const ProductRow& row : kNoSystemInfo) {
+        if (row.product == product) return Pick(row.english, row.japanese, english);
+    }
+    return "";
 }
 
 const char* TargetStatusText(uint32_t code, bool english) {
-    return TextAt(kTargetStatuses, code, english);
+    return TextOfCode(kTargetStatuses, code, english);
 }
 
 const char* FixedText(Fixed which, bool english) {
-    return TextAt(kFixedTexts, std::size_t(which), english);
+    const auto index = std::size_t(which);
+    if (index >= std::size(kFixedTexts)) return "";
+    return Pick(kFixedTexts[index].english, kFixedTexts[index].japanese, english);
 }
 
 }  // namespace qel::messages
