@@ -1,6 +1,6 @@
-// What differs between the two command-line programs: the writer they drive and the numbers the
-// single writer's application uses for a few requests. main.cpp picks one of the two at compile
-// time; everything else takes it as a value.
+// What differs between the two command-line programs: the writer they drive (the request numbers
+// of each writer are in the front-end layer's request table). main.cpp picks one of the two at
+// compile time; everything else takes it as a value.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,6 @@ struct CliVariant {
     uint32_t sockets;              // sockets of the writer
     std::string_view description;  // USB description of the writer
     bool descriptionIsPrefix;      // single writer: any description starting with it
-    uint32_t firmwareState;        // operation code of the firmware update
-    uint32_t deleteNumber;         // request number of the setting delete
-    uint32_t readNumber;           // request number of the read-back
     uint32_t serialSizes;          // bit i set: a serial number of 1 << i bytes is accepted
 
     // True when a writer with this USB description is one this program drives.
@@ -27,9 +24,9 @@ struct CliVariant {
     }
 };
 
-inline constexpr CliVariant kGangCli{
-    true, "kestrin-cli", "Kestrin", 8, "Application Kestrin-01", false, 50, 30, 34, 0b1111};
-inline constexpr CliVariant kSingleCli{
-    false, "dovelin-cli", "Dovelin", 1, "Application Dovelin-01", true, 48, 28, 32, 0b0111};
+inline constexpr CliVariant kGangCli{true,  "kestrin-cli", "Kestrin", 8, "Application Kestrin-01",
+                                     false, 0b1111};
+inline constexpr CliVariant kSingleCli{false, "dovelin-cli", "Dovelin", 1, "Application Dovelin-01",
+                                       true,  0b0111};
 
 }  // namespace qelcli

@@ -8,7 +8,7 @@
 #include "commands/session_facts.h"
 #include "connection.h"
 #include "layer.h"
-#include "transfer_requests.h"
+#include "requests.h"
 #include "ui_texts.h"
 
 namespace qelcli {
@@ -25,7 +25,7 @@ ExitCode RunChecksum(Context& context) {
                               Say(Text::kNoDefaultSetting, context.language));
     }
 
-    Outcome sum = session.Run(StoredChecksumRequest());
+    Outcome sum = session.Run(RequestOf(context.variant, RequestKind::kStoredChecksum));
     if (!sum.ok()) {
         connection.Quit(sum);
         return EndWithOutcome(context, kCommand, sum);
@@ -35,8 +35,8 @@ ExitCode RunChecksum(Context& context) {
     const std::string deviceChecksum = HexBytes(held);
 
     const uint8_t* buffer = session.UploadBuffer();
-    Outcome upload =
-        session.Run(ImageUploadRequest(), TransferProgress(context.reporter, kCommand));
+    Outcome upload = session.Run(RequestOf(context.variant, RequestKind::kImageUpload),
+                                 TransferProgress(context.reporter, kCommand));
     connection.Quit(upload);
     if (!upload.ok()) return EndWithOutcome(context, kCommand, upload);
 

@@ -2,10 +2,13 @@
 // security, device checksum and signature. Each starts the work in the writer; the progress
 // poll follows every chosen socket to its end, and the result is judged per socket.
 #include "commands.h"
+#include "commands/request_inputs.h"
 #include "commands/session_facts.h"
 #include "connection.h"
 #include "layer.h"
-#include "socket_results.h"
+#include "requests.h"
+#include "socket_list.h"
+#include "socket_reports.h"
 #include "ui_texts.h"
 
 namespace qelcli {
@@ -13,45 +16,26 @@ namespace {
 
 struct DeviceRow {
     DeviceCommand command;
-    const char* name;
-    uint32_t number;  // the application's request number, also the completion tag
-    uint32_t state;
-    uint32_t (*post)(SessionBlock*);
-    ResultExtra extra;
+    RequestKind request;
 };
 
 constexpr DeviceRow kDeviceRows[] = {
-    {DeviceCommand::kBlank, "blank", 1, QelSEQ_BLANK,
-     [](SessionBlock* s) { return QelFlshBlnk(s, 0); }, ResultExtra::kNone},
-    {DeviceCommand::kErase, "erase", 2, QelSEQ_ERASE,
-     [](SessionBlock* s) { return QelFlshErase(s, 0, 0, 0); }, ResultExtra::kNone},
-    {DeviceCommand::kProgram, "program", 3, QelSEQ_PROGRAM,
-     [](SessionBlock* s) { return QelFlshProgram(s, 0); }, ResultExtra::kNone},
-    {DeviceCommand::kVerify, "verify", 4, QelSEQ_VERIFY,
-     [](SessionBlock* s) { return QelFlshVerify(s, 0); }, ResultExtra::kNone},
-    {DeviceCommand::kSecurity, "security", 5, QelSEQ_SECURITY,
-     [](SessionBlock* s) { return QelFlshSecurity(s, 0); }, ResultExtra::kSecurity},
-    {DeviceCommand::kChecksum, "device-checksum", 7, QelSEQ_FLASHCHECKSUM,
-     [](SessionBlock* s) { return QelFlashCheckSum(s, 0); }, ResultExtra::kChecksum},
-    {DeviceCommand::kEpv, "epv", 8, QelSEQ_EPV, [](SessionBlock* s) { return QelFlshEPV(s, 0); },
-     ResultExtra::kNone},
-    {DeviceCommand::kSignature, "signature", 10, QelSEQ_SIGNATURE,
-     [](SessionBlock* s) { return QelFlshSigread(s, 0); }, ResultExtra::kSignature},
+    {DeviceCommand::kBlank, RequestKind::kBlank},
+    {DeviceCommand::kErase, RequestKind::kErase},
+    {DeviceCommand::kProgram, RequestKind::kProgram},
+    {DeviceCommand::kVerify, RequestKind::kVerify},
+    {DeviceCommand::kSecurity, RequestKind::kSecurity},
+    {DeviceCommand::kChecksum, RequestKind::kDeviceChecksum},
+    {DeviceCommand::kEpv, RequestKind::kEpv},
+    {DeviceCommand::kSignature, RequestKind::kSignature},
 };
 
 // The serial-number EPV replaces the EPV when --serial is given.
-constexpr DeviceRow kSerialEpvRow = {DeviceCommand::kEpv,
-                                     "epv",
-                                     9,
-                                     QelSEQ_EXPEPV,
-                                     [](SessionBlock* s) { return QelFlshEXPEPV(s, 0); },
-                                     ResultExtra::kNone};
-
-const DeviceRow& RowOf(DeviceCommand command, bool serial) {
-    if (command == DeviceCommand::kEpv && serial) return kSerialEpvRow;
+RequestKind RequestKindOf(DeviceCommand command, bool serial) {
+    if (command == DeviceCommand::kEpv && serial) return RequestKind::kSerialEpv;
     for (const DeviceRow& row : kDeviceRows)
-        if (row.command == command) return row;
-    return kDeviceRows[0];
+        if (row.command == command) return row.request;
+    return RequestKind::kBlank;
 }
 
 std::variant<SerialPlan, std::string> ParseSerial(const std::string& text,
@@ -86,26 +70,12 @@ std::variant<SocketSet, std::string> ChosenSockets(const std::string& text, cons
     return chosen;
 }
 
-void ArmSerialNumbers(SessionBlock& block, const SerialPlan& plan, const CliVariant& variant) {
-    block.SerialStart = plan.address;
-    block.SerialKind = plan.size;
-    if (!variant.gang) {
-        block.SerialValue = uint32_t(plan.start);
-        return;
-    }
-    // First word high, second word low: the writer stores the low SIZE bytes of the pair.
-    for (unsigned i = 0; i < QelSOCKETS; ++i) {
-        const uint64_t value = SocketSerial(plan, i);
-        block.SocketSerials[i][0] = uint32_t(value >> 32);
-        block.SocketSerials[i][1] = uint32_t(value);
-    }
-}
-
 }  // namespace
 
 ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceOptions& options) {
-    const DeviceRow& row = RowOf(command, options.serial.has_value());
-    const std::string name = row.name;
+    const RequestKind kind = RequestKindOf(command, options.serial.has_value());
+    const Request request = RequestOf(context.variant, kind);
+    const std::string name = request.name;
     const Language lang = context.language;
 
     std::optional<SerialPlan> serial;
@@ -153,19 +123,14 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
             return EndWithFailure(context, name, ExitCode::kBadInput,
                                   Say(Text::kSerialAddressIllegal, lang, {hex[0], hex[1], hex[2]}));
         }
-        ArmSerialNumbers(block, *serial, context.variant);
+        ArmSerialNumbers(block, *serial, context.variant.gang);
     }
     if (context.variant.gang && chosen != fitted)
         context.reporter.Note(Say(Text::kSocketsFollowedOnly, lang));
 
-    for (unsigned i = 0; i < QelSOCKETS; ++i) block.SocketEnabled[i] = chosen.test(i) ? 1 : 0;
-    Request request;
-    request.name = name;
-    request.number = row.number;
-    request.state = row.state;
-    request.post = row.post;
-    request.device = true;
-    ProgressFollower follower(context.reporter, name, context.variant, chosen);
+    ChooseSockets(block, chosen);
+    ProgressFollower follower(context.reporter, name, context.variant.gang, context.variant.sockets,
+                              chosen);
     Outcome outcome = session.Run(request, [&](const Record& record) {
         if (record.seq == QelSEQ_PROGRESS) follower.OnPollRecord(block, record.val);
     });
@@ -175,8 +140,10 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
     const bool polled = outcome.ok() || outcome.exit == ExitCode::kTargetFailed;
     if (!polled) return EndWithOutcome(context, name, outcome);
 
-    ResultInput input{&context.variant, lang, chosen, row.extra, serial};
-    const auto reports = SocketResults(block, input);
+    const ResultRequest input{context.variant.gang, context.variant.sockets, chosen, ExtraOf(kind),
+                              serial};
+    const auto reports =
+        SocketReports(SocketResults(block, input), lang, serial ? serial->size : 1);
     unsigned ng = 0;
     for (const SocketReport& report : reports) {
         context.reporter.Socket(name, report);

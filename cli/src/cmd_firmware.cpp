@@ -2,11 +2,12 @@
 // The update's records end with success whatever happened; the writer's status tells.
 #include "code_texts.h"
 #include "commands.h"
+#include "commands/request_inputs.h"
 #include "commands/session_facts.h"
 #include "connection.h"
 #include "image_file.h"
 #include "layer.h"
-#include "transfer_requests.h"
+#include "requests.h"
 #include "ui_texts.h"
 
 namespace qelcli {
@@ -37,12 +38,9 @@ std::optional<ExitCode> SendFirmware(Context& context, std::string_view command,
                                      uint32_t target) {
     Session& session = *connection.session;
     SessionBlock& block = session.Block();
-    session.HoldFirmware(image.bytes);
-    block.FirmwareLength = image.size;
-    block.FirmwareTarget = target;
-    block.WriterResult = 0;
-    Outcome outcome =
-        session.Run(FirmwareRequest(context.variant), TransferProgress(context.reporter, command));
+    FillFirmware(block, std::span(session.HoldFirmware(image.bytes), image.size), target);
+    Outcome outcome = session.Run(RequestOf(context.variant, RequestKind::kFirmware),
+                                  TransferProgress(context.reporter, command));
     if (!outcome.ok()) {
         connection.Quit(outcome);
         return EndWithOutcome(context, command, outcome);

@@ -5,13 +5,14 @@
 #include "commands/checksums.h"
 #include "commands/hex_text.h"
 #include "commands/operator_file.h"
+#include "commands/request_inputs.h"
 #include "commands/session_facts.h"
 #include "commands/srecord_writer.h"
 #include "connection.h"
 #include "file_texts.h"
 #include "image_file.h"
 #include "layer.h"
-#include "transfer_requests.h"
+#include "requests.h"
 #include "ui_texts.h"
 
 namespace qelcli {
@@ -19,8 +20,6 @@ namespace {
 
 // The writer takes images of at most 4 MiB from the PC.
 constexpr uint32_t kMaxDownload = 0x400000;
-// The name frame of a download carries at most 255 characters.
-constexpr size_t kMaxImageName = 255;
 
 std::variant<LoadedImage, ExitCode> Load(Context& context, std::string_view command,
                                          const std::string& file, uint32_t markerMode) {
@@ -42,19 +41,15 @@ std::optional<ExitCode> RequireDefaultSlot(Context& context, std::string_view co
 }
 
 void FillDownload(Session& session, const LoadedImage& image, bool security) {
-    SessionBlock& block = session.Block();
-    block.ImageLength = image.size;
-    block.ImageStartAddress = image.start;
-    block.ImageEndAddress = image.end;
-    block.HexImageSum = image.checksum;
-    block.ImageOption = security ? 1 : 0;
-    block.ImageCrc = Crc32Bzip2(image.bytes);
-    std::memset(block.ImageFileName, 0, sizeof block.ImageFileName);
-    std::memcpy(block.ImageFileName, image.fileName.data(),
-                std::min(image.fileName.size(), kMaxImageName));
-    std::memcpy(block.ImageTimestamp, image.timestamp.data(),
-                std::min(image.timestamp.size(), sizeof block.ImageTimestamp));
-    session.HoldImage(image.bytes);
+    DownloadImage download;
+    download.fileName = image.fileName;
+    download.bytes = std::span(session.HoldImage(image.bytes), image.bytes.size());
+    download.start = image.start;
+    download.end = image.end;
+    download.checksum = image.checksum;
+    download.timestamp = image.timestamp;
+    download.security = security;
+    FillImageDownload(session.Block(), download);
 }
 
 }  // namespace
@@ -95,14 +90,14 @@ ExitCode RunImageDownload(Context& context, const std::string& file, bool securi
 
     FillDownload(session, image, security);
     const uint32_t crc = session.Block().ImageCrc;
-    Outcome download =
-        session.Run(ImageDownloadRequest(), TransferProgress(context.reporter, kCommand));
+    Outcome download = session.Run(RequestOf(context.variant, RequestKind::kImageDownload),
+                                   TransferProgress(context.reporter, kCommand));
     if (!download.ok()) {
         connection.Quit(download);
         return EndWithOutcome(context, kCommand, download);
     }
     // Read the stored image's information back: the writer must hold what was sent.
-    Outcome info = session.Run(ImageInfoRequest());
+    Outcome info = session.Run(RequestOf(context.variant, RequestKind::kImageInfo));
     connection.Quit(info);
     if (!info.ok()) return EndWithOutcome(context, kCommand, info);
     if (session.Block().ImageCrc != crc) {
@@ -132,8 +127,8 @@ ExitCode RunImageUpload(Context& context, const std::string& out) {
     Session& session = *connection.session;
 
     const uint8_t* buffer = session.UploadBuffer();
-    Outcome upload =
-        session.Run(ImageUploadRequest(), TransferProgress(context.reporter, kCommand));
+    Outcome upload = session.Run(RequestOf(context.variant, RequestKind::kImageUpload),
+                                 TransferProgress(context.reporter, kCommand));
     connection.Quit(upload);
     if (!upload.ok()) return EndWithOutcome(context, kCommand, upload);
 

@@ -7,8 +7,8 @@
 #include "commands/session_facts.h"
 #include "connection.h"
 #include "layer.h"
+#include "requests.h"
 #include "text_width.h"
-#include "transfer_requests.h"
 #include "ui_texts.h"
 
 namespace qelcli {
@@ -107,7 +107,7 @@ ExitCode RunInfo(Context& context) {
     Connection& connection = std::get<Connection>(connected);
     Session& session = *connection.session;
 
-    Outcome build = session.Run(BuildNumberRequest());
+    Outcome build = session.Run(RequestOf(context.variant, RequestKind::kBuildNumber));
     if (!build.ok()) {
         connection.Quit(build);
         return EndWithOutcome(context, kCommand, build);
@@ -115,7 +115,8 @@ ExitCode RunInfo(Context& context) {
     // The gang writer keeps its images per setting slot: without a default slot there is no
     // image to ask about.
     const bool askImage = !context.variant.gang || DefaultSlot(session.Block()).has_value();
-    Outcome image = askImage ? session.Run(ImageInfoRequest()) : Outcome{};
+    Outcome image =
+        askImage ? session.Run(RequestOf(context.variant, RequestKind::kImageInfo)) : Outcome{};
     const bool noImage = !askImage || (image.exit == ExitCode::kWriterRefused &&
                                        (image.code == kNoHexData || image.code == kNoSetting));
     if (!image.ok() && !noImage) {

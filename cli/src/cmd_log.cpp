@@ -6,7 +6,7 @@
 #include "code_texts.h"
 #include "commands.h"
 #include "connection.h"
-#include "transfer_requests.h"
+#include "requests.h"
 #include "ui_texts.h"
 
 namespace qelcli {
@@ -34,7 +34,7 @@ ExitCode RunLogShow(Context& context) {
     if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
     Connection& connection = std::get<Connection>(connected);
     Session& session = *connection.session;
-    Outcome info = session.Run(LogInfoRequest());
+    Outcome info = session.Run(RequestOf(context.variant, RequestKind::kLogInfo));
     connection.Quit(info);
     if (!info.ok()) return EndWithOutcome(context, kCommand, info);
 
@@ -71,7 +71,7 @@ ExitCode RunLogClear(Context& context) {
     if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
     Connection& connection = std::get<Connection>(connected);
     Session& session = *connection.session;
-    Outcome clear = session.Run(LogClearRequest());
+    Outcome clear = session.Run(RequestOf(context.variant, RequestKind::kLogClear));
     if (!clear.ok()) {
         connection.Quit(clear);
         return EndWithOutcome(context, kCommand, clear);

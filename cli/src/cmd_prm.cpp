@@ -4,11 +4,12 @@
 
 #include "commands.h"
 #include "commands/parameter_file.h"
+#include "commands/request_inputs.h"
 #include "commands/session_facts.h"
 #include "connection.h"
 #include "file_texts.h"
 #include "layer.h"
-#include "transfer_requests.h"
+#include "requests.h"
 #include "ui_texts.h"
 
 namespace qelcli {
@@ -38,9 +39,9 @@ ExitCode RunPrmRegister(Context& context, const std::string& path, bool force) {
     }
 
     SessionBlock& block = session.Block();
-    std::memcpy(&block.Parameters, file.record.get(), sizeof block.Parameters);
-    block.ParameterLength = file.record->ImageLength;
-    Outcome send = session.Run(PrmSendRequest(), TransferProgress(context.reporter, kCommand));
+    FillPrmSend(block, *file.record);
+    Outcome send = session.Run(RequestOf(context.variant, RequestKind::kPrmSend),
+                               TransferProgress(context.reporter, kCommand));
     if (!send.ok()) {
         connection.Quit(send);
         return EndWithOutcome(context, kCommand, send);

@@ -5,14 +5,14 @@
 #include "code_texts.h"
 #include "commands.h"
 #include "commands/operator_file.h"
+#include "commands/request_inputs.h"
 #include "commands/session_facts.h"
 #include "commands/srecord_writer.h"
 #include "connection.h"
-#include "failure_class.h"
 #include "file_texts.h"
 #include "layer.h"
+#include "requests.h"
 #include "socket_list.h"
-#include "transfer_requests.h"
 #include "ui_texts.h"
 
 namespace qelcli {
@@ -76,17 +76,17 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
     }
 
     const uint8_t* buffer = session.ReadBuffer();
-    block.ReadLength = uint32_t(length);
     ExitCode worst = ExitCode::kOk;
     Outcome last;
     unsigned ng = 0, done = 0;
     for (unsigned i = 0; i < context.variant.sockets; ++i) {
         if (!chosen.test(i)) continue;
-        block.ReadSocket = uint8_t(i + 1);
+        FillRead(block, i + 1, uint32_t(length));
         const unsigned socket = i + 1;
-        last = session.Run(ReadRequest(context.variant), [&](const Record& record) {
-            if (!record.Ends()) context.reporter.Progress(kCommand, socket, record.val);
-        });
+        last =
+            session.Run(RequestOf(context.variant, RequestKind::kRead), [&](const Record& record) {
+                if (!record.Ends()) context.reporter.Progress(kCommand, socket, record.val);
+            });
         const SocketState& state = block.Sockets[context.variant.gang ? i : 0];
         SocketReport report;
         report.socket = socket;

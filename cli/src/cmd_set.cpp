@@ -7,27 +7,17 @@
 #include "code_texts.h"
 #include "commands.h"
 #include "commands/operator_file.h"
+#include "commands/request_inputs.h"
 #include "commands/session_facts.h"
 #include "commands/setting_file.h"
 #include "connection.h"
 #include "file_texts.h"
 #include "layer.h"
-#include "transfer_requests.h"
+#include "requests.h"
 #include "ui_texts.h"
 
 namespace qelcli {
 namespace {
-
-constexpr uint32_t kDefaultGetNumber = 0;
-
-Request DefaultGetRequest() {
-    Request request;
-    request.name = "default slot";
-    request.number = kDefaultGetNumber;
-    request.state = QelSEQ_SETDEFAULTGET;
-    request.post = [](SessionBlock* s) { return QelSETDefaultGet(s, 0); };
-    return request;
-}
 
 std::optional<StoredSlot> SlotOf(const SessionBlock& block, unsigned slot) {
     for (const StoredSlot& stored : StoredSlots(block))
@@ -48,9 +38,13 @@ std::optional<ExitCode> RunOrEnd(Context& context, std::string_view command, Con
 std::optional<ExitCode> MakeDefault(Context& context, std::string_view command,
                                     Connection& connection, unsigned slot) {
     SessionBlock& block = connection.session->Block();
-    block.DefaultSetNumber = slot;
-    if (auto exit = RunOrEnd(context, command, connection, SetDefaultSetRequest())) return exit;
-    if (auto exit = RunOrEnd(context, command, connection, DefaultGetRequest())) return exit;
+    FillDefaultSet(block, slot);
+    if (auto exit = RunOrEnd(context, command, connection,
+                             RequestOf(context.variant, RequestKind::kSetDefaultSet)))
+        return exit;
+    if (auto exit = RunOrEnd(context, command, connection,
+                             RequestOf(context.variant, RequestKind::kSetDefaultGet)))
+        return exit;
     if (DefaultSlot(block) != slot) {
         connection.Quit(Outcome{});
         const auto now = DefaultSlot(block);
@@ -105,9 +99,9 @@ ExitCode RunSetSend(Context& context, const std::string& path, unsigned slot, bo
                                   {std::to_string(file.PrmNumber()), path}));
     }
 
-    std::copy(file.image.begin(), file.image.end(), block.SettingImage);
-    block.ActiveSetNumber = uint8_t(slot);
-    if (auto exit = RunOrEnd(context, kCommand, connection, SetSendRequest(),
+    FillSetSend(block, file.image, slot);
+    if (auto exit = RunOrEnd(context, kCommand, connection,
+                             RequestOf(context.variant, RequestKind::kSetSend),
                              TransferProgress(context.reporter, kCommand)))
         return *exit;
     if (auto exit = RunOrEnd(context, kCommand, connection, StartRequest())) return *exit;
@@ -139,8 +133,9 @@ ExitCode RunSetFetch(Context& context, unsigned slot, const std::string& out) {
     if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
     Connection& connection = std::get<Connection>(connected);
     SessionBlock& block = connection.session->Block();
-    block.SelectedSetNumber = uint8_t(slot);
-    if (auto exit = RunOrEnd(context, kCommand, connection, SetUploadRequest(),
+    FillSetUpload(block, slot);
+    if (auto exit = RunOrEnd(context, kCommand, connection,
+                             RequestOf(context.variant, RequestKind::kSetUpload),
                              TransferProgress(context.reporter, kCommand)))
         return *exit;
     connection.Quit(Outcome{});
@@ -162,9 +157,9 @@ ExitCode RunSetDelete(Context& context, unsigned slot) {
     if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
     Connection& connection = std::get<Connection>(connected);
     SessionBlock& block = connection.session->Block();
-    block.DeleteMode = 0;
-    block.DeleteSetNumber = uint8_t(slot);
-    if (auto exit = RunOrEnd(context, kCommand, connection, SetDeleteRequest(context.variant)))
+    FillSetDelete(block, slot);
+    if (auto exit = RunOrEnd(context, kCommand, connection,
+                             RequestOf(context.variant, RequestKind::kSetDelete)))
         return *exit;
     // The gang writer's refusal is left in WriterResult, not in the record.
     if (block.WriterResult != 1) {

@@ -2,13 +2,12 @@
 
 #include <cstring>
 
+#include "requests.h"
 #include "ui_texts.h"
 
 namespace qelcli {
 namespace {
 
-constexpr uint32_t kStartNumber = 12;
-constexpr uint32_t kQuitNumber = 0;
 constexpr uint32_t kFirmwareUpdateError = 15;  // writer status: firmware update error
 
 std::string DeviceSerial(const SessionBlock& block) {
@@ -18,22 +17,12 @@ std::string DeviceSerial(const SessionBlock& block) {
 }  // namespace
 
 Request StartRequest() {
-    Request start;
-    start.name = "initialization";
-    start.number = kStartNumber;
-    start.state = QelSEQ_START;
-    start.post = [](SessionBlock* s) { return QelStartCmd(s, 0); };
-    return start;
+    return RequestOf(kGangCli, RequestKind::kStart);  // the same for both writers
 }
 
 void Connection::Quit(const Outcome& last) {
     if (!session || last.exit == ExitCode::kLinkFailure) return;
-    Request quit;
-    quit.name = "quit";
-    quit.number = kQuitNumber;
-    quit.state = QelSEQ_GUIQUIT;
-    quit.post = [](SessionBlock* s) { return QelFlshGUIQuit(s); };
-    session->Command(quit);
+    session->Command(RequestOf(kGangCli, RequestKind::kQuit));
 }
 
 std::variant<Connection, ExitCode> Connect(Context& context, std::string_view command,

@@ -3,17 +3,26 @@
 #include <cstring>
 
 #include "code_texts.h"
-#include "failure_class.h"
 #include "ui_texts.h"
 
 namespace qelcli {
 namespace {
 
-// The request number of the progress poll, as the application's table gives it.
-constexpr uint32_t kPollNumber = 26;
-
-std::string FieldText(const char* field, size_t size) {
-    return std::string(field, strnlen(field, size));
+ExitCode ExitOf(qel::commands::OutcomeKind kind) {
+    using qel::commands::OutcomeKind;
+    struct Row {
+        OutcomeKind kind;
+        ExitCode exit;
+    };
+    static constexpr Row kRows[] = {
+        {OutcomeKind::kOk, ExitCode::kOk},
+        {OutcomeKind::kTargetNg, ExitCode::kTargetFailed},
+        {OutcomeKind::kWriterRefused, ExitCode::kWriterRefused},
+        {OutcomeKind::kLinkFailure, ExitCode::kLinkFailure},
+    };
+    for (const Row& row : kRows)
+        if (row.kind == kind) return row.exit;
+    return ExitCode::kLinkFailure;
 }
 
 }  // namespace
@@ -32,25 +41,9 @@ Session::~Session() {
     QelFlshClose(block_);
 }
 
-bool Session::Next(Record& record) {
+bool Session::NextRecord(Record& record) {
     if (!notifier_->Wait(QelWM_SESSION_NOTIFY, options_.timeout)) return false;
-    ProgressRecord* raw = QelFlshGetProg(block_);
-    if (!raw) return false;
-    record.title = FieldText(raw->Title, sizeof raw->Title);
-    record.text = FieldText(raw->Text, sizeof raw->Text);
-    record.seq = raw->Seq;
-    record.err = raw->Err;
-    record.dstSts = raw->DstSts;
-    record.dstCmd = raw->DstCmd;
-    record.val = raw->Val;
-    record.max = raw->Max;
-    record.final = raw->Final;
-    // The library does not clear these fields when it reuses a ring slot: clearing them once
-    // read keeps a later record in this slot from showing them again.
-    raw->Final = 0;
-    raw->DstSts = 0;
-    raw->DstCmd = 0;
-    return true;
+    return qel::commands::FetchRecord(*block_, record);
 }
 
 Outcome Session::TimedOut() const {
@@ -62,91 +55,84 @@ Outcome Session::TimedOut() const {
     return outcome;
 }
 
-Outcome Session::Failure(const Record& record) const {
+Outcome Session::NotPosted(const Request& request, uint32_t posted) const {
     Outcome outcome;
-    outcome.exit = ClassifyFailure(record.seq, record.err);
-    outcome.code = record.err;
-    outcome.title = record.title;
-    outcome.text = Trimmed(record.text);
-    const bool opening = record.seq == QelSEQ_RESET || record.seq == QelSEQ_IDLE;
-    if (opening && record.err == QelERR_NO_WRITER) {
+    outcome.exit = ExitCode::kLinkFailure;
+    outcome.code = posted;
+    outcome.text = Say(Text::kSessionOpenFailed, options_.language, {request.name});
+    return outcome;
+}
+
+Outcome Session::Failure(const qel::commands::Outcome& failure) const {
+    Outcome outcome;
+    outcome.exit = ExitOf(failure.kind);
+    outcome.code = failure.code;
+    outcome.title = failure.title;
+    outcome.text = Trimmed(failure.text);
+    if (qel::commands::IsNoWriter(failure)) {
         outcome.text = Say(Text::kNoWriter, options_.language, {options_.variant->product});
-    } else if (IsLinkCode(record.err)) {
+    } else if (qel::commands::IsLinkCode(failure.code)) {
         const std::string what = outcome.text.empty() ? std::string("USB error") : outcome.text;
         outcome.text =
-            Say(Text::kLinkFailed, options_.language, {std::to_string(record.err), what}) + " " +
+            Say(Text::kLinkFailed, options_.language, {std::to_string(failure.code), what}) + " " +
             Say(Text::kLinkHint, options_.language);
     } else if (outcome.text.empty()) {
         outcome.text =
-            Trimmed(WriterErrorText(record.err, options_.language, options_.variant->product));
+            Trimmed(WriterErrorText(failure.code, options_.language, options_.variant->product));
     }
     return outcome;
 }
 
-Outcome Session::Follow(const Request& request, const RecordHandler& onRecord) {
-    bool pollStarted = false;
-    bool secondCompletionDue = false;
+Outcome Session::Follow(qel::commands::RequestTracker& tracker, const RecordHandler& onRecord) {
+    using qel::commands::Next;
     Record record;
     for (;;) {
-        if (!Next(record)) return TimedOut();
-        // A request refused on entry (link closed) leaves the worker idle: its one record
-        // carries the idle state.
-        if (record.seq == QelSEQ_IDLE && record.Ends() && record.err != 0) return Failure(record);
-        const bool mine =
-            record.seq == request.state || (request.device && record.seq == QelSEQ_PROGRESS);
-        if (!mine) continue;  // the tail of an earlier operation
-        if (onRecord) onRecord(record);
-        if (!record.Ends()) {
-            // The command's start record (it carries the request number) asks for the poll.
-            if (request.device && !pollStarted && record.seq == request.state &&
-                record.dstSts == request.number) {
-                pollStarted = true;
-                block_->DstSts = kPollNumber;
-                QelProgress(block_, 0);
-            }
-            continue;
+        if (!NextRecord(record)) return TimedOut();
+        const bool reset = tracker.AwaitingReset();
+        const qel::commands::Step step = tracker.OnRecord(record);
+        if (step.next != Next::kIgnore && !reset && onRecord) onRecord(record);
+        switch (step.next) {
+            case Next::kSendRequest:
+                if (const uint32_t posted = qel::commands::SendRequest(*block_, tracker.request());
+                    posted != QelOK)
+                    return NotPosted(tracker.request(), posted);
+                break;
+            case Next::kStartPoll:
+                qel::commands::StartPoll(*block_);
+                break;
+            case Next::kDone:
+                return Outcome{};
+            case Next::kFailed:
+                return Failure(step.outcome);
+            case Next::kIgnore:
+            case Next::kContinue:
+                break;
         }
-        if (record.err != 0) return Failure(record);
-        if (request.device && record.seq != QelSEQ_PROGRESS) continue;
-        // A successful end announced with Final set is followed by one more closing record;
-        // the next request must wait for it, or the worker would drop it as posted too early.
-        if (record.final != 0 && !secondCompletionDue) {
-            secondCompletionDue = true;
-            continue;
-        }
-        return Outcome{};
     }
 }
 
 Outcome Session::Reset() {
-    // The 28-byte set-up record: the library keeps three of its values but no operation reads
-    // them, so a zero record serves.
-    static const uint8_t kSetup[28] = {};
     Request reset;
     reset.name = "reset";
     reset.state = QelSEQ_RESET;
-    QelFlshReset(block_, kSetup);
-    return Follow(reset, {});
+    qel::commands::SendReset(*block_);
+    // The reset alone: the tracker's reset stage ends it, so it runs as a request of its own.
+    qel::commands::RequestTracker tracker(reset, false);
+    return Follow(tracker, {});
 }
 
 Outcome Session::Command(const Request& request, const RecordHandler& onRecord) {
-    block_->DstSts = request.number;
-    if (request.device) block_->CompletionTag = request.number;
     // A request that was not queued gets no record: waiting for one would only time out.
-    if (const uint32_t posted = request.post(block_); posted != QelOK) {
-        Outcome outcome;
-        outcome.exit = ExitCode::kLinkFailure;
-        outcome.code = posted;
-        outcome.text = Say(Text::kSessionOpenFailed, options_.language, {request.name});
-        return outcome;
-    }
-    return Follow(request, onRecord);
+    if (const uint32_t posted = qel::commands::SendRequest(*block_, request); posted != QelOK)
+        return NotPosted(request, posted);
+    qel::commands::RequestTracker tracker(request, false);
+    return Follow(tracker, onRecord);
 }
 
 Outcome Session::Run(const Request& request, const RecordHandler& onRecord) {
-    Outcome reset = Reset();
-    if (!reset.ok()) return reset;
-    return Command(request, onRecord);
+    qel::commands::SendReset(*block_);
+    qel::commands::RequestTracker tracker(request, true);
+    return Follow(tracker, onRecord);
 }
 
 void Session::RequestDeviceInformation() {

@@ -1,7 +1,8 @@
-// One library session and the way the command line drives it: every request goes in two
-// stages (a reset, then the request once the reset has completed), and a request is followed
-// record by record until its operation has ended. Every wait is bounded: a writer that stays
-// silent for the time limit ends the request as a link failure.
+// One library session and the command line's blocking wrapper around the front-end layer's
+// request tracker: every request goes in two stages (a reset, then the request once the reset
+// has completed), and the tracker follows it record by record until its operation has ended.
+// Every wait is bounded: a writer that stays silent for the time limit ends the request as a
+// link failure.
 #pragma once
 
 #include <chrono>
@@ -12,38 +13,18 @@
 #include <vector>
 
 #include "cli_variant.h"
+#include "commands/record.h"
+#include "commands/request_table.h"
+#include "commands/request_tracker.h"
 #include "devctl/qel.h"
 #include "exit_codes.h"
 #include "language.h"
+#include "layer.h"
 #include "notifier.h"
 
 namespace qelcli {
 
-// A progress record, copied out of the ring.
-struct Record {
-    std::string title;
-    std::string text;
-    uint32_t seq = 0;
-    uint32_t err = 0;
-    uint32_t dstSts = 0;
-    uint32_t dstCmd = 0;
-    uint32_t val = 0;
-    uint32_t max = 0;
-    uint32_t final = 0;
-
-    bool Ends() const { return val == 100 && max == 100; }
-};
-
-// One request: its number (written to DstSts), the operation it runs and how it is posted.
-struct Request {
-    std::string name;  // the command's name in reports
-    uint32_t number = 0;
-    uint32_t state = 0;
-    std::function<uint32_t(SessionBlock*)> post;
-    bool device = false;  // a device command: CompletionTag too, and the progress poll follows
-};
-
-// How a request ended.
+// How a request ended, for the command line: its exit code and the operator's text.
 struct Outcome {
     ExitCode exit = ExitCode::kOk;
     uint32_t code = 0;  // Err of the failure record
@@ -92,11 +73,12 @@ class Session {
 
   private:
     Session() = default;
-    Outcome Follow(const Request& request, const RecordHandler& onRecord);
+    Outcome Follow(qel::commands::RequestTracker& tracker, const RecordHandler& onRecord);
     // The next record, or false when none came within the time limit.
-    bool Next(Record& record);
+    bool NextRecord(Record& record);
     Outcome TimedOut() const;
-    Outcome Failure(const Record& record) const;
+    Outcome NotPosted(const Request& request, uint32_t posted) const;
+    Outcome Failure(const qel::commands::Outcome& failure) const;
 
     Options options_;
     std::unique_ptr<Notifier> notifier_ = std::make_unique<Notifier>();

@@ -1,4 +1,4 @@
-// The texts the operator reads, and the classification of outcomes into exit codes.
+// The texts the operator reads, and the exit codes.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -8,7 +8,6 @@
 #include "code_texts.h"
 #include "devctl/qel.h"
 #include "exit_codes.h"
-#include "failure_class.h"
 #include "language.h"
 #include "text_width.h"
 #include "ui_texts.h"
@@ -80,32 +79,6 @@ TEST(Language, FollowsTheLocaleOfMessagesUnlessOverridden) {
     EXPECT_EQ(ParseLanguage("ja"), Language::kJapanese);
     EXPECT_EQ(ParseLanguage("en"), Language::kEnglish);
     EXPECT_EQ(ParseLanguage("de"), std::nullopt);
-}
-
-TEST(FailureClass, LinkRefusalAndTargetFailuresAreTold) {
-    struct Case {
-        uint32_t seq;
-        uint32_t err;
-        ExitCode exit;
-    };
-    const Case cases[] = {
-        {QelSEQ_IDLE, QelERR_NO_WRITER, ExitCode::kLinkFailure},  // the link did not open
-        {QelSEQ_IDLE, QelERR_LINK_CLOSED, ExitCode::kLinkFailure},
-        {QelSEQ_EPV, QelERR_SHORT_READ, ExitCode::kLinkFailure},
-        {QelSEQ_PROGRESS, QelERR_SHORT_READ, ExitCode::kLinkFailure},
-        {QelSEQ_HEXUPLOAD, QelERR_READ_FAILED, ExitCode::kLinkFailure},
-        {QelSEQ_PRMSEND, QelERR_SHORT_WRITE, ExitCode::kLinkFailure},
-        {QelSEQ_IDLE, QelERR_NULL_HANDLE, ExitCode::kLinkFailure},  // device information
-        {QelSEQ_PROGRESS, 43, ExitCode::kTargetFailed},
-        {QelSEQ_PROGRESS, 44, ExitCode::kTargetFailed},
-        {QelSEQ_EPV, 26, ExitCode::kWriterRefused},                  // no default setting file
-        {QelSEQ_START, 34, ExitCode::kWriterRefused},                // NAND read error
-        {QelSEQ_START, QelERR_NO_WRITER, ExitCode::kWriterRefused},  // the writer's own 32
-        {QelSEQ_HEXUPLOAD, 8, ExitCode::kWriterRefused},
-        {QelSEQ_HEXUPLOAD, QelERR_BAD_LENGTH, ExitCode::kWriterRefused},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ClassifyFailure(c.seq, c.err), c.exit) << c.seq << "/" << c.err;
 }
 
 TEST(ExitCodes, TheWorseOutcomeWinsAndHasAStableWord) {
