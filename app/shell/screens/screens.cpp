@@ -1,0 +1,113 @@
+// kestrin-screens / dovelin-screens: the program's own main window and About box, driven like
+// an operator would (start, then EPV on the gang writer), photographed into PNG files. Used by
+// scripts/screenshots.sh under xvfb-run against writer-sim; message boxes are printed, not shown.
+#include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QThread>
+#include <cstdio>
+#include <functional>
+
+#include "about_box.h"
+#include "command_table.h"
+#include "language.h"
+#include "main_window.h"
+#include "message_boxes.h"
+#include "session_engine.h"
+#include "shell_variant.h"
+#include "socket_cell.h"
+
+#if defined(QEL_SHELL_GANG) == defined(QEL_SHELL_SINGLE)
+#error "define exactly one of QEL_SHELL_GANG and QEL_SHELL_SINGLE"
+#endif
+
+namespace {
+
+#if defined(QEL_SHELL_GANG)
+constexpr const qelshell::ShellVariant& kVariant = qelshell::kGangShell;
+#else
+constexpr const qelshell::ShellVariant& kVariant = qelshell::kSingleShell;
+#endif
+
+class PrintedBoxes final : public qelshell::MessageBoxes {
+public:
+    void Show(qelshell::BoxIcon, const std::string& caption, const std::string& text) override {
+        std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+        ++shown;
+    }
+    bool Confirm(qelshell::BoxIcon, const std::string&, const std::string&) override {
+        return true;
+    }
+    int shown = 0;
+};
+
+// Runs the event loop until done() or the time is up.
+bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool Save(QWidget& widget, const QString& path) {
+    QApplication::processEvents();
+    const bool saved = widget.grab().save(path, "PNG");
+    std::fprintf(stderr, "%s %s (%dx%d)\n", saved ? "wrote" : "could not write",
+                 qPrintable(path), widget.width(), widget.height());
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption writer(QStringLiteral("writer"), QStringLiteral("writer name"),
+                                    QStringLiteral("NAME"));
+    const QCommandLineOption prefix(QStringLiteral("prefix"),
+                                    QStringLiteral("output path without the suffix"),
+                                    QStringLiteral("PATH"));
+    const QCommandLineOption epv(QStringLiteral("epv"), QStringLiteral("run an EPV first"));
+    parser.addOptions({writer, prefix, epv});
+    parser.process(app);
+
+    PrintedBoxes boxes;
+    qelshell::WindowOptions options;
+    options.writerName = parser.value(writer).toStdString();
+    options.traceOn = true;
+    qelshell::MainWindow window(kVariant, qelshell::SystemLanguage(), options, &boxes);
+    window.show();
+    auto& engine = window.engine();
+    if (!WaitFor([&] { return engine.State().idle && engine.State().deviceReady; }, 15000)) {
+        std::fprintf(stderr, "the start command did not end with a ready writer; trace:\n%s\n",
+                     qPrintable(window.traceText()));
+        if (SessionBlock* block = engine.Session()) {
+            std::fprintf(stderr, "idle %d, ready %d, default setting %u, image CRC %08X\n",
+                         engine.State().idle, engine.State().deviceReady, block->DefaultSetPresent,
+                         block->ImageCrc);
+        }
+        return 1;
+    }
+    if (parser.isSet(epv)) {
+        window.action(qelshell::kCmdEpv)->trigger();
+        if (!WaitFor([&] { return !engine.State().idle; }, 2000) ||
+            !WaitFor([&] { return engine.State().idle; }, 60000)) {
+            std::fprintf(stderr, "the EPV did not end; trace:\n%s\n", qPrintable(window.traceText()));
+            return 1;
+        }
+    }
+    const QString base = parser.value(prefix);
+    bool ok = Save(window, base + QStringLiteral(".png"));
+    qelshell::AboutBox about(kVariant, engine.About(), &window);
+    about.show();
+    ok = Save(about, base + QStringLiteral("-about.png")) && ok;
+    about.close();
+    return ok && boxes.shown == 0 ? 0 : 1;
+}

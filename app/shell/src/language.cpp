@@ -1,0 +1,12 @@
+#include "language.h"
+
+#include <QLocale>
+
+namespace qelshell {
+
+Language SystemLanguage() {
+    return QLocale::system().territory() == QLocale::Japan ? Language::Japanese
+                                                            : Language::English;
+}
+
+}  // namespace qelshell

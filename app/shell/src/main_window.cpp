@@ -1,0 +1,300 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "about_box.h"
+#include "command_table.h"
+#include "qel_window_adapter.h"
+#include "qt_message_boxes.h"
+#include "request_table.h"
+#include "session_engine.h"
+#include "shell_texts.h"
+#include "socket_cell.h"
+#include "ui_main_view.h"
+
+void InitShellResources() {
+    Q_INIT_RESOURCE(shell);
+}
+
+namespace qelshell {
+namespace {
+
+struct DeviceCommand {
+    int id;
+    uint32_t request;
+};
+
+// Menu and toolbar commands that send a device request.
+constexpr DeviceCommand kDeviceCommands[] = {
+    {kCmdBlank, kReqBlank},       {kCmdErase, kReqErase},
+    {kCmdProgram, kReqProgram},   {kCmdVerify, kReqVerify},
+    {kCmdEpv, kReqEpv},           {kCmdSecurity, kReqSecurity},
+    {kCmdChecksum, kReqDeviceChecksum}, {kCmdSignature, kReqSignature},
+};
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+bool InVariant(const ShellVariant& variant, uint8_t mask) {
+    return (mask & (variant.gang ? kGangOnly : kSingleOnly)) != 0;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const ShellVariant& variant, Language language, WindowOptions options,
+                       MessageBoxes* boxes)
+    : variant_(variant),
+      language_(language),
+      options_(std::move(options)),
+      ownBoxes_(boxes ? nullptr : std::make_unique<QtMessageBoxes>(this)),
+      boxes_(boxes ? boxes : ownBoxes_.get()),
+      ui_(std::make_unique<Ui::MainView>()) {
+    InitShellResources();
+    setWindowTitle(QString::fromLatin1(variant.product));
+    setWindowIcon(QIcon(QStringLiteral(":/shell/app-icon.svg")));
+    BuildMenus();
+    BuildToolBar();
+    statusBar()->showMessage(QStringLiteral("Ready"));
+    BuildView();
+
+    receiver_ = new NotifyReceiver([this](uint32_t message) { engine_->OnNotify(message); }, this);
+    adapter_ = std::make_unique<QelWindowAdapter>(receiver_);
+    engine_ = std::make_unique<SessionEngine>(variant_, language_, static_cast<ShellView&>(*this),
+                                              *boxes_);
+    engine_->SetTraceOn(options_.traceOn);
+    ui_->traceCheck->setChecked(options_.traceOn);
+    connect(ui_->traceCheck, &QCheckBox::toggled, this,
+            [this](bool on) { engine_->SetTraceOn(on); });
+    connect(ui_->serialCheck, &QCheckBox::clicked, this, [this](bool on) {
+        if (!on) return;
+        ui_->serialCheck->setChecked(false);
+        RunCommand(kCmdSerialEpv);
+    });
+    state_.linkLost = !options_.openSession;
+    UpdateActions();
+}
+
+MainWindow::~MainWindow() {
+    engine_.reset();  // closes the session before the adapter and its receiver go
+}
+
+void MainWindow::BuildMenus() {
+    std::vector<QMenu*> menus;
+    auto* helpBar = new QMenuBar(this);
+    for (const MenuRow& row : Menus()) {
+        QMenuBar* bar = row.rightAligned ? helpBar : menuBar();
+        menus.push_back(bar->addMenu(QString::fromUtf8(row.caption)));
+    }
+    menuBar()->setCornerWidget(helpBar, Qt::TopRightCorner);
+    for (const CommandRow& row : Commands()) {
+        if (!InVariant(variant_, row.variants)) continue;
+        QMenu* menu = menus[size_t(row.menu)];
+        if (row.id == kCmdSeparator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(row.caption));
+        action->setObjectName(QStringLiteral("cmd%1").arg(row.id));
+        const QString prompt = QString::fromUtf8(row.prompt);
+        action->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
+        const QString tip = prompt.section(QLatin1Char('\n'), 1, 1);
+        if (!tip.isEmpty()) action->setToolTip(tip);
+        const int id = row.id;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        actions_[id] = action;
+    }
+}
+
+void MainWindow::BuildToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Commands"));
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(36, 28));
+    for (const ToolRow& row : ToolButtons()) {
+        if (row.id == kCmdSeparator) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* action = actions_.at(row.id);
+        action->setIcon(QIcon(QString::fromLatin1(row.icon)));
+        action->setIconText(QString::fromUtf8(row.label.In(language_)));
+        bar->addAction(action);
+    }
+}
+
+void MainWindow::BuildView() {
+    auto* view = new QWidget(this);
+    ui_->setupUi(view);
+    setCentralWidget(view);
+    ui_->progressStrip->setRange(0, 100);
+    ui_->progressStrip->setPosition(0);
+    ui_->traceBox->setFocusPolicy(Qt::ClickFocus);
+
+    // The single writer's window has no serial-number group and no socket row; its first
+    // set-up row names the supply voltage.
+    ui_->serialGroup->setVisible(variant_.gang);
+    ui_->socketGroup->setVisible(variant_.sockets > 0);
+    if (!variant_.gang) ui_->setNumberLabel->setText(QStringLiteral("Supply voltage"));
+    for (uint32_t i = 0; i < variant_.sockets && i < sockets_.size(); ++i) {
+        sockets_[i] = new SocketCell(int(i + 1), SocketCell::kCells, ui_->socketGroup);
+        ui_->socketRow->addWidget(sockets_[i]);
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    // The window has a fixed size: the layout's, so no text is clipped at any font or scale.
+    setFixedSize(sizeHint());
+    if (options_.openSession) QTimer::singleShot(0, this, [this] { OpenSession(); });
+}
+
+void MainWindow::OpenSession() {
+    engine_->Open(adapter_.get(), options_.writerName);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    if (!boxes_->Confirm(BoxIcon::Warning, variant_.product,
+                         TextOf(ShellText::QuitQuestion, language_))) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    engine_->Close();
+    event->accept();
+}
+
+void MainWindow::RunCommand(int id) {
+    for (const DeviceCommand& command : kDeviceCommands) {
+        if (command.id == id) {
+            engine_->Send(command.request);
+            return;
+        }
+    }
+    if (id == kCmdQuit) {
+        close();
+    } else if (id == kCmdAbout) {
+        ShowAbout();
+    } else if (id == kCmdReconnect) {
+        Reconnect();
+    } else {
+        boxes_->Show(BoxIcon::Information, variant_.product,
+                     TextOf(ShellText::NotAvailable, language_));
+    }
+}
+
+void MainWindow::Reconnect() {
+    engine_->CloseForReconnect();
+    // Notifications of the closed session still queued would be answered from the new one.
+    QCoreApplication::removePostedEvents(receiver_, NotifyEvent::EventType());
+    OpenSession();
+}
+
+void MainWindow::ShowAbout() {
+    AboutBox box(variant_, engine_->About(), this);
+    box.exec();
+}
+
+void MainWindow::UpdateActions() {
+    const bool hasLink = !state_.linkLost;
+    for (const auto& [id, action] : actions_) {
+        const CommandRow* row = FindCommand(id);
+        if (!row) continue;
+        bool enabled = true;
+        switch (row->rule) {
+            case EnableRule::Always: enabled = true; break;
+            case EnableRule::Writer: enabled = hasLink && state_.idle; break;
+            case EnableRule::Device: enabled = hasLink && state_.idle && state_.deviceReady; break;
+            case EnableRule::Reconnect: enabled = state_.linkLost; break;
+        }
+        // Entries that wait for their set-up stay grey, as stored.
+        if (row->initiallyGrey && row->rule != EnableRule::Reconnect) enabled = false;
+        action->setEnabled(enabled);
+    }
+    ui_->serialCheck->setEnabled(hasLink && state_.idle && state_.deviceReady);
+    if (state_.idle) {
+        unsetCursor();
+    } else {
+        setCursor(Qt::BusyCursor);
+    }
+}
+
+QAction* MainWindow::action(int id) const {
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+SocketCell* MainWindow::socket(int index) const {
+    return index >= 0 && index < int(sockets_.size()) ? sockets_[size_t(index)] : nullptr;
+}
+
+QString MainWindow::traceText() const {
+    return ui_->traceBox->toPlainText();
+}
+
+QString MainWindow::statusLine() const {
+    return ui_->statusLine->text();
+}
+
+void MainWindow::AppendTrace(const std::string& line) {
+    ui_->traceBox->appendPlainText(Text(line));
+    ui_->traceBox->verticalScrollBar()->setValue(ui_->traceBox->verticalScrollBar()->maximum());
+}
+
+void MainWindow::ClearTrace() {
+    ui_->traceBox->clear();
+}
+
+void MainWindow::ShowStatusLine(const std::string& text) {
+    ui_->statusLine->setText(Text(text));
+}
+
+void MainWindow::ShowProgress(int percent) {
+    ui_->progressStrip->setPosition(percent);
+}
+
+void MainWindow::ShowPanel(const PanelTexts& texts) {
+    const std::pair<QLabel*, const std::string*> fields[] = {
+        {ui_->setNumberValue, &texts.setNumber},   {ui_->settingFileValue, &texts.settingFile},
+        {ui_->parameterFileValue, &texts.parameterFile}, {ui_->deviceValue, &texts.device},
+        {ui_->oscillatorValue, &texts.oscillator}, {ui_->methodValue, &texts.method},
+        {ui_->speedValue, &texts.speed},           {ui_->modeValue, &texts.mode},
+        {ui_->hexNameValue, &texts.hexName},       {ui_->hexStampValue, &texts.hexStamp},
+        {ui_->hexCrcValue, &texts.hexCrc},
+    };
+    for (const auto& [label, text] : fields) label->setText(Text(*text));
+}
+
+void MainWindow::ShowSocketCell(int socket, int cell, const std::string& text) {
+    if (SocketCell* target = this->socket(socket)) target->setCell(cell, Text(text));
+}
+
+void MainWindow::ShowSocketPicture(int socket, SocketPicture picture) {
+    if (SocketCell* target = this->socket(socket)) target->setPicture(picture);
+}
+
+void MainWindow::ApplyCommandState(const CommandState& state) {
+    state_ = state;
+    UpdateActions();
+}
+
+}  // namespace qelshell

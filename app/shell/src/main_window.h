@@ -1,0 +1,93 @@
+// The operator's main window: menus, toolbar, one-pane status bar and the view with the set-up
+// information, HEX File, serial-number (gang), status and trace groups and the socket row
+// (gang). It shows what the session engine tells it and holds no rules of its own.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "language.h"
+#include "message_boxes.h"
+#include "shell_variant.h"
+#include "shell_view.h"
+
+class QAction;
+class QLabel;
+
+namespace Ui {
+class MainView;
+}
+
+namespace qelshell {
+
+class NotifyReceiver;
+class QelWindowAdapter;
+class SessionEngine;
+class SocketCell;
+
+struct WindowOptions {
+    std::string writerName;     // empty: the first writer of this kind
+    bool traceOn = false;       // the trace check box ticked at start
+    bool openSession = true;    // false: no session (tests of the window alone)
+};
+
+class MainWindow final : public QMainWindow, private ShellView {
+    Q_OBJECT
+public:
+    // boxes: null for the real message boxes; tests pass their own.
+    MainWindow(const ShellVariant& variant, Language language, WindowOptions options,
+               MessageBoxes* boxes = nullptr);
+    ~MainWindow() override;
+
+    // The action of a command number (objectName "cmd<number>"), or null.
+    QAction* action(int id) const;
+    SocketCell* socket(int index) const;
+    SessionEngine& engine() { return *engine_; }
+    QString traceText() const;
+    QString statusLine() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildView();
+    void RunCommand(int id);
+    void OpenSession();
+    void Reconnect();
+    void ShowAbout();
+    void UpdateActions();
+
+    // ShellView
+    void AppendTrace(const std::string& line) override;
+    void ClearTrace() override;
+    void ShowStatusLine(const std::string& text) override;
+    void ShowProgress(int percent) override;
+    void ShowPanel(const PanelTexts& texts) override;
+    void ShowSocketCell(int socket, int cell, const std::string& text) override;
+    void ShowSocketPicture(int socket, SocketPicture picture) override;
+    void ApplyCommandState(const CommandState& state) override;
+
+    const ShellVariant& variant_;
+    Language language_;
+    WindowOptions options_;
+    std::unique_ptr<MessageBoxes> ownBoxes_;
+    MessageBoxes* boxes_;
+    std::unique_ptr<Ui::MainView> ui_;
+    std::map<int, QAction*> actions_;
+    std::array<SocketCell*, 8> sockets_{};
+    CommandState state_;
+    bool shown_ = false;
+    bool closing_ = false;
+
+    NotifyReceiver* receiver_ = nullptr;
+    std::unique_ptr<QelWindowAdapter> adapter_;
+    std::unique_ptr<SessionEngine> engine_;
+};
+
+}  // namespace qelshell

@@ -1,0 +1,90 @@
+// The window's side of the library session: opening it at start-up, the two-stage sending of a
+// request (a reset, then the request when the reset has completed), one QelFlshGetProg per
+// notification, and what each record shows. Plain C++ behind ShellView and MessageBoxes, so it
+// runs without widgets.
+//
+// A fatal link fault (USB communication error, a failed reset, the writer's storage broken)
+// does not end the program: the message is shown, the window and its trace stay, the writer
+// commands are greyed and Reconnect opens a new session.
+#pragma once
+
+#include <devctl/qel.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "about_facts.h"
+#include "language.h"
+#include "message_boxes.h"
+#include "shell_variant.h"
+#include "shell_view.h"
+
+namespace qelshell {
+
+class SessionEngine {
+public:
+    SessionEngine(const ShellVariant& variant, Language language, ShellView& view,
+                  MessageBoxes& boxes);
+    ~SessionEngine();
+    SessionEngine(const SessionEngine&) = delete;
+    SessionEngine& operator=(const SessionEngine&) = delete;
+
+    // Opens the session on `window` (writerName empty: the first writer of this kind), hands
+    // it the buffers and the language, and sends the start command.
+    void Open(QelWindow* window, const std::string& writerName);
+    // Tells the writer the program ends, closes the session and frees the buffers.
+    void Close();
+    // Closes the session and opens a new one, as at start-up. The caller drops the
+    // notifications of the old session that are still queued before calling Open again.
+    void CloseForReconnect();
+
+    // One posted message of the library.
+    void OnNotify(uint32_t message);
+
+    // Stage 1 of a request: trace, reset, remember the request for stage 2.
+    void Send(uint32_t number);
+
+    void SetTraceOn(bool on);
+    bool TraceOn() const { return traceOn_; }
+
+    const CommandState& State() const { return state_; }
+    AboutFacts About() const { return about_; }
+    SessionBlock* Session() { return session_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Trace(const std::string& line);
+    void ClearDisplay();
+    void Publish();
+    void StageTwo(const ProgressRecord& record);
+    void StartPoll(ProgressRecord& record);
+    void ShowPollCells();
+    void Success(const ProgressRecord& record);
+    void ShowStartResult();
+    void Failure(const ProgressRecord& record);
+    void LinkLost(const std::string& message);
+    void BackToIdle();
+    bool DeviceReadyNow() const;
+
+    const ShellVariant& variant_;
+    Language language_;
+    ShellView& view_;
+    MessageBoxes& boxes_;
+
+    SessionBlock* session_ = nullptr;
+    std::unique_ptr<uint8_t[]> uploadBuffer_;
+    std::unique_ptr<uint8_t[]> readBuffer_;
+    QelWindow* window_ = nullptr;
+    std::string writerName_;
+
+    uint32_t nextCmd_ = 0;
+    bool traceOn_ = false;
+    CommandState state_;
+    Clock::time_point commandStart_{};
+    AboutFacts about_;
+};
+
+}  // namespace qelshell

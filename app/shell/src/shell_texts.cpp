@@ -1,0 +1,48 @@
+#include "shell_texts.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace qelshell {
+namespace {
+
+struct TextRow {
+    ShellText id;
+    Bilingual text;
+};
+
+constexpr TextRow kTexts[] = {
+    {ShellText::QuitQuestion,
+     {" May I finish a program? ", " プログラムを終了していいですか？ "}},
+    {ShellText::NotAvailable,
+     {"This command is not available yet in this version.",
+      "このコマンドはこのバージョンではまだ使用できません。"}},
+    {ShellText::UsbError,
+     {"A USB communications error happened. \nActivate graphical interface program again.",
+      "USB 通信でエラーが起きました \nGUIプログラムを再起動して下さい "}},
+    {ShellText::NandHardwareBroke,
+     {"A reading error happened in NANDFlash  \nHardware broke down  ",
+      "NAND Flash で読込みエラーが起きました \nハードウェアが故障しました "}},
+    {ShellText::NandDefaultRemoved,
+     {"A reading error happened in NANDFlash  \nDefault SET file is removed ",
+      "NAND Flash で読込みエラーが起きました \nデフォルトセッティングファイルを削除します "}},
+    {ShellText::FlashOpenNg, {"Flash Open NG.", "Flash Open NG."}},
+    {ShellText::LinkLostHint,
+     {"The writer commands stay off until the link works again: check the USB cable and the "
+      "writer's power, then choose Reconnect.",
+      "ライターとの通信が回復するまでライターのコマンドは使用できません。USB ケーブルと"
+      "ライターの電源を確認してから「再接続」を選んで下さい。"}},
+    {ShellText::NoWriterSession,
+     {"No session with the writer. Choose Reconnect.",
+      "ライターとのセッションがありません。「再接続」を選んで下さい。"}},
+};
+
+}  // namespace
+
+const char* TextOf(ShellText id, Language language) {
+    auto it = std::find_if(std::begin(kTexts), std::end(kTexts),
+                           [id](const TextRow& row) { return row.id == id; });
+    return it == std::end(kTexts) ? "" : it->text.In(language);
+}
+
+}  // namespace qelshell

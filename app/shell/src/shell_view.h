@@ -1,0 +1,37 @@
+// What the record processing shows, as an interface: the Qt window implements it, tests record
+// it. Nothing here knows about widgets.
+#pragma once
+
+#include <string>
+
+namespace qelshell {
+
+enum class SocketPicture { Empty, Normal, Failed, Absent };
+
+struct PanelTexts {
+    std::string setNumber, settingFile, parameterFile, device, oscillator, method, speed, mode;
+    std::string hexName, hexStamp, hexCrc;
+};
+
+// Which commands the window offers.
+struct CommandState {
+    bool idle = true;         // no writer operation runs
+    bool deviceReady = false; // a default setting and a stored image are known
+    bool linkLost = false;    // the session ended after a fatal link fault: offer Reconnect
+};
+
+class ShellView {
+public:
+    virtual ~ShellView() = default;
+    virtual void AppendTrace(const std::string& line) = 0;
+    virtual void ClearTrace() = 0;
+    virtual void ShowStatusLine(const std::string& text) = 0;
+    virtual void ShowProgress(int percent) = 0;
+    virtual void ShowPanel(const PanelTexts& texts) = 0;
+    // socket 0..7; cell 0 and 1 the value cells, 2 the status cell.
+    virtual void ShowSocketCell(int socket, int cell, const std::string& text) = 0;
+    virtual void ShowSocketPicture(int socket, SocketPicture picture) = 0;
+    virtual void ApplyCommandState(const CommandState& state) = 0;
+};
+
+}  // namespace qelshell
