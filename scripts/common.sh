@@ -11,6 +11,7 @@ QEL_PACKAGES=(
   libboost-dev libftdi1-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   srecord
+  qt6-base-dev qt6-svg-dev fonts-noto-cjk xvfb xauth
 )
 
 qel_missing_packages() {

@@ -32,7 +32,7 @@ constexpr const qelshell::ShellVariant& kVariant = qelshell::kSingleShell;
 #endif
 
 class PrintedBoxes final : public qelshell::MessageBoxes {
-public:
+  public:
     void Show(qelshell::BoxIcon, const std::string& caption, const std::string& text) override {
         std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
         ++shown;
@@ -58,8 +58,8 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds) {
 bool Save(QWidget& widget, const QString& path) {
     QApplication::processEvents();
     const bool saved = widget.grab().save(path, "PNG");
-    std::fprintf(stderr, "%s %s (%dx%d)\n", saved ? "wrote" : "could not write",
-                 qPrintable(path), widget.width(), widget.height());
+    std::fprintf(stderr, "%s %s (%dx%d)\n", saved ? "wrote" : "could not write", qPrintable(path),
+                 widget.width(), widget.height());
     return saved;
 }
 
@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
         window.action(qelshell::kCmdEpv)->trigger();
         if (!WaitFor([&] { return !engine.State().idle; }, 2000) ||
             !WaitFor([&] { return engine.State().idle; }, 60000)) {
-            std::fprintf(stderr, "the EPV did not end; trace:\n%s\n", qPrintable(window.traceText()));
+            std::fprintf(stderr, "the EPV did not end; trace:\n%s\n",
+                         qPrintable(window.traceText()));
             return 1;
         }
     }

@@ -18,11 +18,11 @@ class SocketCell;
 
 class AboutBox final : public QDialog {
     Q_OBJECT
-public:
+  public:
     AboutBox(const ShellVariant& variant, const AboutFacts& facts, QWidget* parent = nullptr);
     ~AboutBox() override;
 
-private:
+  private:
     std::unique_ptr<Ui::AboutBox> ui_;
 };
 

@@ -17,7 +17,8 @@ constexpr EnableRule A = EnableRule::Always;
 constexpr EnableRule D = EnableRule::Device;
 
 constexpr CommandRow kCommands[] = {
-    {0, kCmdHexDownload, "HEXﾌｧｲﾙ ﾀﾞｳﾝﾛｰﾄﾞ(&W)", "Download Hex File.\nDownload", kBothVariants, false, W},
+    {0, kCmdHexDownload, "HEXﾌｧｲﾙ ﾀﾞｳﾝﾛｰﾄﾞ(&W)", "Download Hex File.\nDownload", kBothVariants,
+     false, W},
     {0, kCmdHexUpload, "HEXﾌｧｲﾙ ｱｯﾌﾟﾛｰﾄﾞ(&U)", "Up load Hex Or S-Rec File.\nUp load", kBothVariants,
      false, W},
     {0, kCmdStoredChecksum, "ﾁｪｯｸｻﾑ表示(&S)", "Execute a dovelin memory sum check.", kBothVariants,

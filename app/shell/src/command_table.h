@@ -44,10 +44,10 @@ enum VariantMask : uint8_t { kGangOnly = 1, kSingleOnly = 2, kBothVariants = 3 }
 
 // Which rule greys a command; the engine evaluates the rules, the window only applies them.
 enum class EnableRule : uint8_t {
-    Always,       // About, quit
-    Writer,       // needs a working session with the writer and no operation running
-    Device,       // as Writer, and the writer holds a default setting and an image
-    Reconnect,    // only while the link to the writer is lost
+    Always,     // About, quit
+    Writer,     // needs a working session with the writer and no operation running
+    Device,     // as Writer, and the writer holds a default setting and an image
+    Reconnect,  // only while the link to the writer is lost
 };
 
 struct MenuRow {
@@ -66,7 +66,7 @@ struct CommandRow {
 };
 
 struct ToolRow {
-    int id;  // kCmdSeparator: a gap between button groups
+    int id;            // kCmdSeparator: a gap between button groups
     const char* icon;  // resource path of the picture
     Bilingual label;
 };

@@ -5,8 +5,7 @@
 namespace qelshell {
 
 Language SystemLanguage() {
-    return QLocale::system().territory() == QLocale::Japan ? Language::Japanese
-                                                            : Language::English;
+    return QLocale::system().territory() == QLocale::Japan ? Language::Japanese : Language::English;
 }
 
 }  // namespace qelshell

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -37,10 +38,14 @@ struct DeviceCommand {
 
 // Menu and toolbar commands that send a device request.
 constexpr DeviceCommand kDeviceCommands[] = {
-    {kCmdBlank, kReqBlank},       {kCmdErase, kReqErase},
-    {kCmdProgram, kReqProgram},   {kCmdVerify, kReqVerify},
-    {kCmdEpv, kReqEpv},           {kCmdSecurity, kReqSecurity},
-    {kCmdChecksum, kReqDeviceChecksum}, {kCmdSignature, kReqSignature},
+    {kCmdBlank, kReqBlank},
+    {kCmdErase, kReqErase},
+    {kCmdProgram, kReqProgram},
+    {kCmdVerify, kReqVerify},
+    {kCmdEpv, kReqEpv},
+    {kCmdSecurity, kReqSecurity},
+    {kCmdChecksum, kReqDeviceChecksum},
+    {kCmdSignature, kReqSignature},
 };
 
 QString Text(const std::string& text) {
@@ -143,6 +148,14 @@ void MainWindow::BuildView() {
     ui_->progressStrip->setRange(0, 100);
     ui_->progressStrip->setPosition(0);
     ui_->traceBox->setFocusPolicy(Qt::ClickFocus);
+    // Value fields get room for their longest texts (32-character file names, a clock with its
+    // multiplier and "On Target") up front and never grow: the window has a fixed size.
+    const int valueWidth = fontMetrics().horizontalAdvance(QString(30, QLatin1Char('n'))) + 8;
+    for (QLabel* value : view->findChildren<QLabel*>()) {
+        if (!value->objectName().endsWith(QLatin1String("Value"))) continue;
+        value->setFixedWidth(valueWidth);
+    }
+    ui_->statusLine->setFixedWidth(valueWidth);
 
     // The single writer's window has no serial-number group and no socket row; its first
     // set-up row names the supply voltage.
@@ -221,10 +234,18 @@ void MainWindow::UpdateActions() {
         if (!row) continue;
         bool enabled = true;
         switch (row->rule) {
-            case EnableRule::Always: enabled = true; break;
-            case EnableRule::Writer: enabled = hasLink && state_.idle; break;
-            case EnableRule::Device: enabled = hasLink && state_.idle && state_.deviceReady; break;
-            case EnableRule::Reconnect: enabled = state_.linkLost; break;
+            case EnableRule::Always:
+                enabled = true;
+                break;
+            case EnableRule::Writer:
+                enabled = hasLink && state_.idle;
+                break;
+            case EnableRule::Device:
+                enabled = hasLink && state_.idle && state_.deviceReady;
+                break;
+            case EnableRule::Reconnect:
+                enabled = state_.linkLost;
+                break;
         }
         // Entries that wait for their set-up stay grey, as stored.
         if (row->initiallyGrey && row->rule != EnableRule::Reconnect) enabled = false;
@@ -274,11 +295,16 @@ void MainWindow::ShowProgress(int percent) {
 
 void MainWindow::ShowPanel(const PanelTexts& texts) {
     const std::pair<QLabel*, const std::string*> fields[] = {
-        {ui_->setNumberValue, &texts.setNumber},   {ui_->settingFileValue, &texts.settingFile},
-        {ui_->parameterFileValue, &texts.parameterFile}, {ui_->deviceValue, &texts.device},
-        {ui_->oscillatorValue, &texts.oscillator}, {ui_->methodValue, &texts.method},
-        {ui_->speedValue, &texts.speed},           {ui_->modeValue, &texts.mode},
-        {ui_->hexNameValue, &texts.hexName},       {ui_->hexStampValue, &texts.hexStamp},
+        {ui_->setNumberValue, &texts.setNumber},
+        {ui_->settingFileValue, &texts.settingFile},
+        {ui_->parameterFileValue, &texts.parameterFile},
+        {ui_->deviceValue, &texts.device},
+        {ui_->oscillatorValue, &texts.oscillator},
+        {ui_->methodValue, &texts.method},
+        {ui_->speedValue, &texts.speed},
+        {ui_->modeValue, &texts.mode},
+        {ui_->hexNameValue, &texts.hexName},
+        {ui_->hexStampValue, &texts.hexStamp},
         {ui_->hexCrcValue, &texts.hexCrc},
     };
     for (const auto& [label, text] : fields) label->setText(Text(*text));

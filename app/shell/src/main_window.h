@@ -29,14 +29,14 @@ class SessionEngine;
 class SocketCell;
 
 struct WindowOptions {
-    std::string writerName;     // empty: the first writer of this kind
-    bool traceOn = false;       // the trace check box ticked at start
-    bool openSession = true;    // false: no session (tests of the window alone)
+    std::string writerName;   // empty: the first writer of this kind
+    bool traceOn = false;     // the trace check box ticked at start
+    bool openSession = true;  // false: no session (tests of the window alone)
 };
 
 class MainWindow final : public QMainWindow, private ShellView {
     Q_OBJECT
-public:
+  public:
     // boxes: null for the real message boxes; tests pass their own.
     MainWindow(const ShellVariant& variant, Language language, WindowOptions options,
                MessageBoxes* boxes = nullptr);
@@ -49,11 +49,11 @@ public:
     QString traceText() const;
     QString statusLine() const;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildMenus();
     void BuildToolBar();
     void BuildView();

@@ -9,7 +9,7 @@ namespace qelshell {
 enum class BoxIcon { Information, Warning, Error };
 
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     // A message with one OK button.
     virtual void Show(BoxIcon icon, const std::string& caption, const std::string& text) = 0;

@@ -48,8 +48,8 @@ struct InterfaceRow {
 };
 
 constexpr InterfaceRow kInterfaces[] = {
-    {1, "SIO", set::kSerialClock, " Hz"},     {2, "SIO+H/S", set::kSerialClock, " Hz"},
-    {3, "UART", set::kBaudRate, " bps"},      {4, "UART", set::kBaudRate, " bps"},
+    {1, "SIO", set::kSerialClock, " Hz"}, {2, "SIO+H/S", set::kSerialClock, " Hz"},
+    {3, "UART", set::kBaudRate, " bps"},  {4, "UART", set::kBaudRate, " bps"},
     {5, "SIO", set::kSerialClock, " Hz"},
 };
 
@@ -89,8 +89,8 @@ PanelTexts PanelFrom(const SessionBlock& session, Language language) {
     if (session.DefaultSetPresent) {
         std::span<const uint8_t> image(session.SettingImage);
         texts.settingFile = Field(&image[set::kSettingFileName], set::kSettingFileNameSize);
-        texts.parameterFile = Field(&image[qel::setup::prm::kFileName],
-                                    qel::setup::prm::kFileNameSize);
+        texts.parameterFile =
+            Field(&image[qel::setup::prm::kFileName], qel::setup::prm::kFileNameSize);
         texts.device = DeviceName(session, image);
         texts.oscillator = OscillatorText(image);
         const uint8_t kind = image[set::kInterfaceKind];

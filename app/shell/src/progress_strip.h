@@ -10,7 +10,7 @@ namespace qelshell {
 
 class ProgressStrip final : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ProgressStrip(QWidget* parent = nullptr);
 
     void setRange(int minimum, int maximum);
@@ -22,10 +22,10 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int minimum_ = 0;
     int maximum_ = 100;
     int position_ = 0;

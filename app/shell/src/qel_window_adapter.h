@@ -14,30 +14,30 @@
 namespace qelshell {
 
 class NotifyEvent final : public QEvent {
-public:
+  public:
     explicit NotifyEvent(uint32_t message) : QEvent(EventType()), message_(message) {}
     uint32_t message() const { return message_; }
     static QEvent::Type EventType();
 
-private:
+  private:
     uint32_t message_;
 };
 
 // Lives on the GUI thread; turns each NotifyEvent into one call of the handler.
 class NotifyReceiver final : public QObject {
     Q_OBJECT
-public:
+  public:
     using Handler = std::function<void(uint32_t message)>;
     explicit NotifyReceiver(Handler handler, QObject* parent = nullptr)
         : QObject(parent), handler_(std::move(handler)) {}
     bool event(QEvent* event) override;
 
-private:
+  private:
     Handler handler_;
 };
 
 class QelWindowAdapter final : public QelWindow {
-public:
+  public:
     explicit QelWindowAdapter(QObject* receiver) : receiver_(receiver) {}
     QelWindowAdapter(const QelWindowAdapter&) = delete;
     QelWindowAdapter& operator=(const QelWindowAdapter&) = delete;
@@ -50,7 +50,7 @@ public:
     // thread may still hold this adapter.
     void Detach();
 
-private:
+  private:
     std::mutex mutex_;
     QObject* receiver_;
 };

@@ -8,12 +8,12 @@ class QWidget;
 namespace qelshell {
 
 class QtMessageBoxes final : public MessageBoxes {
-public:
+  public:
     explicit QtMessageBoxes(QWidget* parent) : parent_(parent) {}
     void Show(BoxIcon icon, const std::string& caption, const std::string& text) override;
     bool Confirm(BoxIcon icon, const std::string& caption, const std::string& text) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

@@ -269,7 +269,8 @@ void SessionEngine::ShowStartResult() {
     }
     about_.serialNumber = Field(session_->DeviceSerial, sizeof session_->DeviceSerial);
     const uint16_t own = session_->StartInfoValue;  // the writer's own version, major first
-    about_.writerVersion = WriterVersionText(uint8_t(own >> 8), uint8_t(own), session_->BuildNumber);
+    about_.writerVersion =
+        WriterVersionText(uint8_t(own >> 8), uint8_t(own), session_->BuildNumber);
 }
 
 void SessionEngine::Failure(const ProgressRecord& record) {
@@ -298,9 +299,8 @@ void SessionEngine::Failure(const ProgressRecord& record) {
     for (uint32_t i = 0; i < variant_.sockets; ++i) {
         const SocketState& socket = session_->Sockets[i];
         if (!session_->SocketEnabled[i] || socket.Active != 1 || socket.SocketError == 0) continue;
-        const std::string cause = socket.SocketError == record.Err
-                                      ? recordText
-                                      : Format("code %u", socket.SocketError);
+        const std::string cause =
+            socket.SocketError == record.Err ? recordText : Format("code %u", socket.SocketError);
         text += Format("KV %d : %s  \n", int(i + 1), cause.c_str());
         if (socket.SocketError == kNoneTileCode) {
             view_.ShowSocketPicture(int(i), SocketPicture::Absent);

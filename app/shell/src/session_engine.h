@@ -24,7 +24,7 @@
 namespace qelshell {
 
 class SessionEngine {
-public:
+  public:
     SessionEngine(const ShellVariant& variant, Language language, ShellView& view,
                   MessageBoxes& boxes);
     ~SessionEngine();
@@ -53,7 +53,7 @@ public:
     AboutFacts About() const { return about_; }
     SessionBlock* Session() { return session_; }
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
 
     void Trace(const std::string& line);

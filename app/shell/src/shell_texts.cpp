@@ -12,8 +12,7 @@ struct TextRow {
 };
 
 constexpr TextRow kTexts[] = {
-    {ShellText::QuitQuestion,
-     {" May I finish a program? ", " プログラムを終了していいですか？ "}},
+    {ShellText::QuitQuestion, {" May I finish a program? ", " プログラムを終了していいですか？ "}},
     {ShellText::NotAvailable,
      {"This command is not available yet in this version.",
       "このコマンドはこのバージョンではまだ使用できません。"}},

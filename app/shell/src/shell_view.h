@@ -15,13 +15,13 @@ struct PanelTexts {
 
 // Which commands the window offers.
 struct CommandState {
-    bool idle = true;         // no writer operation runs
-    bool deviceReady = false; // a default setting and a stored image are known
-    bool linkLost = false;    // the session ended after a fatal link fault: offer Reconnect
+    bool idle = true;          // no writer operation runs
+    bool deviceReady = false;  // a default setting and a stored image are known
+    bool linkLost = false;     // the session ended after a fatal link fault: offer Reconnect
 };
 
 class ShellView {
-public:
+  public:
     virtual ~ShellView() = default;
     virtual void AppendTrace(const std::string& line) = 0;
     virtual void ClearTrace() = 0;

@@ -7,7 +7,6 @@
 
 #include "shell_view.h"
 
-
 class QLabel;
 
 namespace qelshell {
@@ -17,7 +16,7 @@ const char* PicturePath(SocketPicture picture);
 
 class SocketCell final : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kCells = 3;
     // cells: three in the main window (two values, one status), two in the About box.
     SocketCell(int number, int cells, QWidget* parent = nullptr);
@@ -28,7 +27,7 @@ public:
     QString cell(int index) const;
     int cellCount() const { return cellCount_; }
 
-private:
+  private:
     QLabel* image_;
     std::array<QLabel*, kCells> cells_{};
     int cellCount_;

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Screenshots for the README: the operator's window of both programs, in English and Japanese,
+# after an EPV on a simulated gang writer and after the start on a simulated single writer, and
+# their About boxes. Runs the window under xvfb-run against writer-sim; writes docs/*.png.
+source "$(dirname "$0")/common.sh"
+cd "$QEL_ROOT"
+qel_install_dependencies
+qel_build build
+source "$QEL_ROOT/scripts/demo_writer.sh"
+
+WORK="$(mktemp -d)"
+cleanup() {
+  qel_stop_writer
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+mkdir -p docs
+
+# shot VARIANT PROGRAM LANGUAGE-LOCALE SUFFIX [driver options...]
+shot() {
+  local variant="$1" program="$2" locale="$3" suffix="$4"; shift 4
+  qel_start_writer "$variant" "shots-$variant" "$WORK" --speed 20
+  qel_seed_writer "$variant" "shots-$variant"
+  LC_ALL="$locale" LANG="$locale" xvfb-run -a -s "-screen 0 1366x768x24" \
+    "build/bin/$program" --writer "shots-$variant" --prefix "docs/${variant}-${suffix}" "$@"
+  qel_stop_writer
+}
+
+shot gang kestrin-screens en_US.UTF-8 en --epv
+shot gang kestrin-screens ja_JP.UTF-8 ja --epv
+shot single dovelin-screens en_US.UTF-8 en
+shot single dovelin-screens ja_JP.UTF-8 ja
+ls -l docs/*.png

@@ -1,0 +1,277 @@
+// The operator's window: menus and toolbar as stored, the quit confirmation, the notification
+// adapter across threads, start-up without a writer (message, window kept, Reconnect offered),
+// and the texts of the set-up panel and the About box.
+#include <QAction>
+#include <QDir>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <thread>
+#include <vector>
+
+#include "about_facts.h"
+#include "command_table.h"
+#include "main_window.h"
+#include "message_boxes.h"
+#include "panel_format.h"
+#include "qel_window_adapter.h"
+#include "session_engine.h"
+#include "shell_variant.h"
+#include "socket_cell.h"
+
+using namespace qelshell;
+
+namespace {
+
+// Answers every confirmation with a fixed choice and keeps what was shown.
+class ScriptedBoxes final : public MessageBoxes {
+  public:
+    void Show(BoxIcon, const std::string& caption, const std::string& text) override {
+        shown.push_back(caption + "|" + text);
+    }
+    bool Confirm(BoxIcon, const std::string& caption, const std::string& text) override {
+        asked.push_back(caption + "|" + text);
+        return answer;
+    }
+    bool answer = false;
+    std::vector<std::string> shown;
+    std::vector<std::string> asked;
+};
+
+QStringList MenuTitles(QMainWindow& window) {
+    QStringList titles;
+    for (QAction* action : window.menuBar()->actions()) titles << action->text();
+    auto* corner = qobject_cast<QMenuBar*>(window.menuBar()->cornerWidget(Qt::TopRightCorner));
+    if (corner) {
+        for (QAction* action : corner->actions()) titles << action->text();
+    }
+    return titles;
+}
+
+QStringList ToolLabels(QMainWindow& window) {
+    QStringList labels;
+    auto* bar = window.findChild<QToolBar*>(QStringLiteral("toolbar"));
+    if (!bar) return labels;
+    for (QAction* action : bar->actions()) {
+        if (!action->isSeparator()) labels << action->iconText();
+    }
+    return labels;
+}
+
+}  // namespace
+
+class ShellTests : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        QDir().mkpath(qEnvironmentVariable("QEL_WRITER_DIR", QDir::tempPath() + "/none"));
+    }
+
+    void menusAndToolbar_data() {
+        QTest::addColumn<bool>("gang");
+        QTest::addColumn<bool>("japanese");
+        QTest::addColumn<QStringList>("tools");
+        QTest::addColumn<QString>("programmerEntry");
+        const QStringList english{"Setup",   "Download", "Blank", "Erase",
+                                  "Program", "Verify",   "EPV",   "Reconnect"};
+        const QStringList japanese{"ｾｯﾄｱｯﾌﾟ", "ﾀﾞｳﾝﾛｰﾄﾞ", "ﾌﾞﾗﾝｸ", "ｲﾚｰｽﾞ",
+                                   "ﾌﾟﾛｸﾞﾗﾑ", "ﾍﾞﾘﾌｧｲ",   "EPV",   "再接続"};
+        QTest::newRow("gang english") << true << false << english << "GANG ﾌｧｰﾑｳェｱ更新(&G)";
+        QTest::newRow("gang japanese") << true << true << japanese << "KV ﾌｧｰﾑｳｪｱ更新(&S)";
+        QTest::newRow("single english") << false << false << english << "ﾛｸﾞ履歴(&L)";
+        QTest::newRow("single japanese") << false << true << japanese << "ﾌｧｰﾑｳェｱ更新(&F)";
+    }
+    void menusAndToolbar() {
+        QFETCH(bool, gang);
+        QFETCH(bool, japanese);
+        QFETCH(QStringList, tools);
+        QFETCH(QString, programmerEntry);
+        ScriptedBoxes boxes;
+        MainWindow window(gang ? kGangShell : kSingleShell,
+                          japanese ? Language::Japanese : Language::English,
+                          WindowOptions{{}, false, false}, &boxes);
+        // Menu captions are stored once and never follow the language.
+        QCOMPARE(MenuTitles(window),
+                 (QStringList{"ﾌｧｲﾙ(&F)", "ﾌﾟﾛｸﾞﾗﾏ(&P)", "ﾃﾞﾊﾞｲｽ(&D)", "ﾍﾙﾌﾟ(&H)"}));
+        QCOMPARE(ToolLabels(window), tools);
+        QCOMPARE(window.windowTitle(), QString(gang ? "Kestrin" : "Dovelin"));
+
+        const int programmerIds[] = {kCmdGangFirmware, kCmdUnitFirmware, kCmdLogHistory,
+                                     kCmdFirmware};
+        int present = 0;
+        for (int id : programmerIds) {
+            if (QAction* action = window.action(id)) {
+                ++present;
+                QVERIFY2(FindCommand(id)->variants & (gang ? kGangOnly : kSingleOnly),
+                         qPrintable(action->text()));
+            }
+        }
+        QCOMPARE(present, 2);
+        bool found = false;
+        for (int id : programmerIds) {
+            if (window.action(id) && window.action(id)->text() == programmerEntry) found = true;
+        }
+        QVERIFY(found);
+
+        QAction* blank = window.action(kCmdBlank);
+        QVERIFY(blank);
+        QCOMPARE(blank->text(), QString("ﾌﾞﾗﾝｸﾁｪｯｸ(&B)"));
+        QCOMPARE(blank->statusTip(), QString("Check if the target device is blank."));
+        QCOMPARE(blank->toolTip(), QString("Blank"));
+        // Without a session the writer commands are grey; About and quit never are.
+        QVERIFY(!blank->isEnabled());
+        QVERIFY(window.action(kCmdAbout)->isEnabled());
+        QVERIFY(window.action(kCmdQuit)->isEnabled());
+        QCOMPARE(window.socket(0) != nullptr, gang);
+        if (gang) QVERIFY(window.socket(7) && !window.socket(8));
+    }
+
+    void quitConfirmation_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("cancel keeps the window") << false;
+        QTest::newRow("ok closes it") << true;
+    }
+    void quitConfirmation() {
+        QFETCH(bool, answer);
+        ScriptedBoxes boxes;
+        boxes.answer = answer;
+        MainWindow window(kGangShell, Language::Japanese, WindowOptions{{}, false, false}, &boxes);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.action(kCmdQuit)->trigger();  // the menu's quit goes through the same request
+        QCOMPARE(boxes.asked.size(), size_t(1));
+        QCOMPARE(boxes.asked[0], std::string("Kestrin| プログラムを終了していいですか？ "));
+        QCOMPARE(window.isVisible(), !answer);
+    }
+
+    void adapterKeepsOrderAcrossThreads() {
+        std::vector<uint32_t> received;
+        NotifyReceiver receiver([&](uint32_t message) { received.push_back(message); });
+        QelWindowAdapter adapter(&receiver);
+        constexpr uint32_t kPerThread = 5000;
+        // Two library-like threads; each one's messages must arrive in its own order.
+        std::thread first([&] {
+            for (uint32_t i = 0; i < kPerThread; ++i) adapter.PostMessage(i);
+        });
+        std::thread second([&] {
+            for (uint32_t i = 0; i < kPerThread; ++i) adapter.PostMessage(100000 + i);
+        });
+        first.join();
+        second.join();
+        QVERIFY(received.empty());  // nothing runs on the posting threads
+        QTRY_COMPARE(received.size(), size_t(2 * kPerThread));
+        uint32_t nextFirst = 0, nextSecond = 100000;
+        for (uint32_t message : received) {
+            uint32_t& next = message >= 100000 ? nextSecond : nextFirst;
+            QCOMPARE(message, next);
+            ++next;
+        }
+        adapter.Detach();
+        adapter.PostMessage(7);
+        QCoreApplication::processEvents();
+        QCOMPARE(received.size(), size_t(2 * kPerThread));
+    }
+
+    // No writer attached: the reset's failure is shown, the window and its trace stay, the
+    // writer commands go grey and Reconnect is offered; Reconnect tries again the same way.
+    void startWithoutWriterOffersReconnect() {
+        ScriptedBoxes boxes;
+        MainWindow window(kGangShell, Language::English, WindowOptions{{}, true, true}, &boxes);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty(), 10000);
+        QVERIFY2(QString::fromStdString(boxes.shown[0]).contains("[Error Code : "),
+                 boxes.shown[0].c_str());
+        QVERIFY(window.isVisible());
+        QVERIFY(window.action(kCmdReconnect)->isEnabled());
+        QVERIFY(!window.action(kCmdEpv)->isEnabled());
+        QVERIFY(!window.action(kCmdSetup)->isEnabled());
+        QCOMPARE(window.traceText().count("Flash Open OK"), 1);
+        QVERIFY(window.traceText().contains("[Error Code : "));  // the message stays readable
+        QVERIFY(window.traceText().contains("choose Reconnect"));
+
+        window.action(kCmdReconnect)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.shown.size(), size_t(2), 10000);
+        QVERIFY(window.action(kCmdReconnect)->isEnabled());
+        QCOMPARE(window.traceText().count("Flash Open OK"), 2);
+    }
+
+    void commandsWithoutEngineSayNotAvailable() {
+        ScriptedBoxes boxes;
+        MainWindow window(kSingleShell, Language::Japanese, WindowOptions{{}, false, false},
+                          &boxes);
+        window.action(kCmdLogHistory)->setEnabled(true);
+        window.action(kCmdLogHistory)->trigger();
+        QCOMPARE(boxes.shown.size(), size_t(1));
+        QVERIFY(QString::fromStdString(boxes.shown[0]).startsWith("Dovelin|"));
+    }
+
+    void socketPictures() {
+        SocketCell cell(1, SocketCell::kCells);
+        const SocketPicture pictures[] = {SocketPicture::Normal, SocketPicture::Failed,
+                                          SocketPicture::Absent, SocketPicture::Empty};
+        for (SocketPicture picture : pictures) {
+            cell.setPicture(picture);
+            QCOMPARE(cell.picture(), picture);
+            if (const char* path = PicturePath(picture)) {
+                QVERIFY2(!QIcon(QString::fromLatin1(path)).pixmap(28, 95).isNull(), path);
+            }
+        }
+        cell.setCell(2, "OK");
+        QCOMPARE(cell.cell(2), QString("OK"));
+        cell.setCell(3, "beyond");  // no fourth cell: ignored
+        QCOMPARE(cell.cell(3), QString());
+    }
+
+    void numberTexts_data() {
+        QTest::addColumn<uint>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("3 digits") << 999u << "999";
+        QTest::newRow("4 digits") << 1000u << "1,000";
+        QTest::newRow("5 digits") << 20000u << "20,000";
+        QTest::newRow("6 digits") << 153600u << "153,600";
+        QTest::newRow("7 digits") << 5000000u << "5,000,000";
+        QTest::newRow("8 digits") << 20000000u << "20,000,000";
+        QTest::newRow("10 digits") << 4294967295u << "4,294,967,295";
+    }
+    void numberTexts() {
+        QFETCH(uint, value);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(WithThousands(value)), text);
+    }
+
+    void stampTexts_data() {
+        QTest::addColumn<QByteArray>("stamp");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("japanese");
+        QTest::newRow("date") << QByteArray("20261212235729") << "12/12/2026 23:57:29"
+                              << "2026/12/12 23:57:29";
+        QTest::newRow("empty") << QByteArray(14, '\0') << ""
+                               << "";
+        QTest::newRow("not digits") << QByteArray("2026-12-12 23:") << ""
+                                    << "";
+    }
+    void stampTexts() {
+        QFETCH(QByteArray, stamp);
+        QFETCH(QString, english);
+        QFETCH(QString, japanese);
+        std::span<const char, 14> field(stamp.constData(), 14);
+        QCOMPARE(QString::fromStdString(StampText(field, Language::English)), english);
+        QCOMPARE(QString::fromStdString(StampText(field, Language::Japanese)), japanese);
+    }
+
+    void versionTexts() {
+        QCOMPARE(LibraryVersionText(115), std::string("V1.15"));
+        QCOMPARE(LibraryVersionText(140), std::string("V1.40"));
+        QCOMPARE(WriterVersionText(1, 0x02, 7), std::string("V1.02(Build0007)"));
+        QVERIFY(!SocketVersionFrom(0xFFFF, 0));
+        auto version = SocketVersionFrom(uint16_t(0x0302), 12);  // bytes 02 03: V2.03
+        QVERIFY(version);
+        QCOMPARE(SocketVersionText(*version), std::string("Ver 2.03"));
+        QCOMPARE(SocketBuildText(*version), std::string("(0012)"));
+    }
+};
+
+QTEST_MAIN(ShellTests)
+#include "shell_tests.moc"
