@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "commands/request_inputs.h"
 #include "commands/session_facts.h"
+#include "commands/version_checks.h"
 #include "connection.h"
 #include "image_file.h"
 #include "layer.h"
@@ -17,20 +18,6 @@ constexpr uint32_t kSingleWriterMarker = 1;  // "apply": single writer or socket
 constexpr uint32_t kGangWriterMarker = 2;    // "applygang"
 constexpr uint32_t kGangTarget = 1;
 constexpr uint32_t kUnitTarget = 2;
-// Socket units (and single writers) at 2.03 or older take an image above 0xE000 bytes only
-// after the template firmware.
-constexpr uint32_t kTemplateVersionLimit = 0x0203;
-constexpr uint32_t kTemplateSizeLimit = 0xE000;
-
-bool NeedsTemplate(const SessionBlock& block, const CliVariant& variant, uint32_t size) {
-    if (size <= kTemplateSizeLimit) return false;
-    for (unsigned i = 0; i < variant.sockets; ++i) {
-        const SocketVersion v = SocketVersionOf(block, i);
-        if (v.fitted && !v.fault && uint32_t(v.major << 8 | v.minor) <= kTemplateVersionLimit)
-            return true;
-    }
-    return false;
-}
 
 // Sends one firmware image; nullopt when the writer took it, else the exit code (reported).
 std::optional<ExitCode> SendFirmware(Context& context, std::string_view command,
@@ -89,7 +76,8 @@ ExitCode RunFirmwareUpdate(Context& context, const std::string& file, bool units
     const uint32_t target = units ? kUnitTarget : kGangTarget;
     const LoadedImage& firmware = std::get<LoadedImage>(image);
 
-    if (unitFirmware && NeedsTemplate(session.Block(), context.variant, firmware.size)) {
+    if (unitFirmware &&
+        NeedsTemplateFirmware(session.Block(), context.variant.sockets, firmware.size)) {
         if (!templateImage) {
             connection.Quit(Outcome{});
             return EndWithFailure(context, kCommand, ExitCode::kBadInput,

@@ -1,10 +1,9 @@
 // read: each chosen socket's target read back through the writer into an S-record file, one
 // socket after the other (the gang writer writes NAME<N>.EXT for socket N).
-#include <filesystem>
-
 #include "code_texts.h"
 #include "commands.h"
 #include "commands/operator_file.h"
+#include "commands/read_back.h"
 #include "commands/request_inputs.h"
 #include "commands/session_facts.h"
 #include "commands/srecord_writer.h"
@@ -16,21 +15,6 @@
 #include "ui_texts.h"
 
 namespace qelcli {
-namespace {
-
-constexpr size_t kRangeStart = 208;
-constexpr size_t kRangeEnd = 212;
-constexpr size_t kReadProtectionCapability = 86;
-
-std::string SocketFile(const std::string& out, unsigned socket, bool gang) {
-    if (!gang) return out;
-    const std::filesystem::path path(out);
-    const std::string name =
-        path.stem().string() + std::to_string(socket) + path.extension().string();
-    return (path.parent_path() / name).string();
-}
-
-}  // namespace
 
 ExitCode RunRead(Context& context, const std::string& sockets, const std::string& out) {
     constexpr const char* kCommand = "read";
@@ -62,14 +46,15 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
         return EndWithFailure(context, kCommand, ExitCode::kWriterRefused,
                               Say(Text::kNoDefaultSetting, lang));
     }
-    if (block.SettingImage[kReadProtectionCapability] == 0) {
+    if (!ReadOffered(block)) {
         connection.Quit(Outcome{});
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,
                               Say(Text::kReadNotOffered, lang));
     }
-    const uint32_t start = ImageLe32(block.SettingImage, kRangeStart);
-    const uint64_t length = uint64_t(ImageLe32(block.SettingImage, kRangeEnd)) + 1;
-    if (length > QelREAD_BUFFER_SIZE || start >= length) {
+    const ReadRange range = ReadRangeOf(block);
+    const uint32_t start = range.start;
+    const uint64_t length = range.length;
+    if (!range.Fits()) {
         connection.Quit(Outcome{});
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,
                               Say(Text::kReadLengthRefused, lang, {std::to_string(length)}));
@@ -93,7 +78,7 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
         const bool targetFailed = !last.ok() && !IsLinkCode(last.code) && state.Done &&
                                   state.SocketError != 0 && state.SocketError == last.code;
         if (last.ok()) {
-            const std::string file = SocketFile(out, socket, context.variant.gang);
+            const std::string file = ReadBackPath(out, socket, context.variant.gang);
             const std::string text =
                 SRecordText(std::span(buffer, QelREAD_BUFFER_SIZE), start, uint32_t(length));
             if (auto fault = WriteOperatorFile(file, text)) {

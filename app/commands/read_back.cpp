@@ -1,0 +1,35 @@
+#include "read_back.h"
+
+#include <filesystem>
+
+#include "session_facts.h"
+#include "setup/setting_layout.h"
+
+namespace qel::commands {
+namespace {
+
+namespace set = qel::setup::set;
+constexpr size_t kReadProtectionCapability = 86;
+
+}  // namespace
+
+std::string ReadBackPath(const std::string& chosen, unsigned socket, bool gang) {
+    if (!gang) return chosen;
+    const std::filesystem::path path(chosen);
+    const std::string name =
+        path.stem().string() + std::to_string(socket) + path.extension().string();
+    return (path.parent_path() / name).string();
+}
+
+bool ReadOffered(const SessionBlock& session) {
+    return session.SettingImage[kReadProtectionCapability] != 0;
+}
+
+ReadRange ReadRangeOf(const SessionBlock& session) {
+    ReadRange range;
+    range.start = ImageLe32(session.SettingImage, set::kRangeStart);
+    range.length = uint64_t(ImageLe32(session.SettingImage, set::kRangeEnd)) + 1;
+    return range;
+}
+
+}  // namespace qel::commands
