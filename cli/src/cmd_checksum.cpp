@@ -1,8 +1,8 @@
 // checksum: the stored image's 16-bit checksum as the writer computes it, and the two CRC sums
 // (first 1 MiB and 2 MiB, CRC-32/MPEG-2) of the image uploaded for the purpose.
-#include <cstring>
 
 #include "commands.h"
+#include "commands/checksum_display.h"
 #include "commands/checksums.h"
 #include "commands/hex_text.h"
 #include "commands/session_facts.h"
@@ -30,9 +30,7 @@ ExitCode RunChecksum(Context& context) {
         connection.Quit(sum);
         return EndWithOutcome(context, kCommand, sum);
     }
-    uint8_t held[2];
-    std::memcpy(held, &session.Block().StoredImageChecksum, sizeof held);
-    const std::string deviceChecksum = HexBytes(held);
+    const std::string deviceChecksum = StoredChecksumText(session.Block());
 
     const uint8_t* buffer = session.UploadBuffer();
     Outcome upload = session.Run(RequestOf(context.variant, RequestKind::kImageUpload),

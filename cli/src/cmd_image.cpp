@@ -18,9 +18,6 @@
 namespace qelcli {
 namespace {
 
-// The writer takes images of at most 4 MiB from the PC.
-constexpr uint32_t kMaxDownload = 0x400000;
-
 std::variant<LoadedImage, ExitCode> Load(Context& context, std::string_view command,
                                          const std::string& file, uint32_t markerMode) {
     auto loaded = LoadImageFile(file, markerMode, context.timeout, context.language);
@@ -76,7 +73,7 @@ ExitCode RunImageDownload(Context& context, const std::string& file, bool securi
     auto loaded = Load(context, kCommand, file, 0);
     if (auto* exit = std::get_if<ExitCode>(&loaded)) return *exit;
     const LoadedImage& image = std::get<LoadedImage>(loaded);
-    if (image.size > kMaxDownload) {
+    if (image.size > kMaxDownloadImage) {
         return EndWithFailure(
             context, kCommand, ExitCode::kBadInput,
             Say(Text::kImageTooLarge, context.language, {file, std::to_string(image.size)}));

@@ -1,8 +1,6 @@
 #include "image_file.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "devctl/qel.h"
@@ -37,14 +35,6 @@ struct LoadCloser {
     void operator()(HexLoadContext* context) const { QelHexClose(context); }
 };
 
-std::string Timestamp(const HexProgressRecord& record) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u%02u", record.FileYear % 10000,
-                  record.FileMonth % 100, record.FileDay % 100, record.FileHour % 100,
-                  record.FileMinute % 100, record.FileSecond % 100);
-    return text;
-}
-
 }  // namespace
 
 std::variant<LoadedImage, std::string> LoadImageFile(const std::string& path, uint32_t markerMode,
@@ -62,18 +52,7 @@ std::variant<LoadedImage, std::string> LoadImageFile(const std::string& path, ui
     if (record->ErrorCode != 0 || load->LoadResult != 1)
         return LoadErrorText(record->ErrorCode, language);
 
-    LoadedImage image;
-    image.fileName = std::filesystem::path(path).filename().string();
-    image.start = load->ImageStart;
-    image.end = load->ImageEnd;
-    image.size = load->ImageSize;
-    image.lowAddress = load->LowAddress;
-    image.checksum = load->ImageChecksum;
-    image.timestamp = Timestamp(*record);
-    // The loader's buffer covers the whole address space: ImageSize never leaves it.
-    const uint32_t size = std::min<uint32_t>(image.size, QelHEX_ADDRESS_SPACE);
-    image.bytes.assign(load->Image, load->Image + size);
-    return image;
+    return qel::commands::ImageFromLoad(*load, *record, path);
 }
 
 }  // namespace qelcli

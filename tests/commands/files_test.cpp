@@ -1,9 +1,12 @@
 // The file steps that compute: S-record text of images and the checksums over them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "commands/checksum_display.h"
 #include "commands/checksums.h"
 #include "commands/srecord_writer.h"
 
@@ -69,6 +72,25 @@ TEST(Checksums, DisplaySumsCoverPaddedSpansAndDropWhatTheImageOutgrows) {
     EXPECT_EQ(sums.first2M, Crc32Mpeg2(padded));
 
     EXPECT_FALSE(ChecksumDisplaySums(std::vector<uint8_t>(0x200001, 0xFF)).first2M);
+}
+
+TEST(ChecksumDisplay, TheMessageFollowsTheImageLength) {
+    const CrcSums both{0x0123ABCD, 0xFEDC4567};
+    const CrcSums over1M{std::nullopt, 0xFEDC4567};
+    const CrcSums none{};
+    EXPECT_EQ(ChecksumDisplayText("1A2B", both, true),
+              "\nDevice Checksum      : 1A2B\nRA4 Algorithm\n  CRC sum(32bit:1M)  : 0123ABCD"
+              "\n  CRC sum(32bit:2M)  : FEDC4567");
+    EXPECT_EQ(ChecksumDisplayText("1A2B", over1M, false),
+              "\nDevice Checksum      : 1A2B\nRA4 Algorithm\n  CRC sum(32bit:1M)  : --Over--"
+              "\n  CRC sum(32bit:2M)  : FEDC4567");
+    EXPECT_EQ(ChecksumDisplayText("1A2B", none, true), "\nDevice Checksum       : 1A2B    ");
+    EXPECT_EQ(ChecksumDisplayText("1A2B", none, false), "\nDevice Checksum       : 1A2B");
+
+    auto session = std::make_unique<SessionBlock>();
+    const uint8_t held[2] = {0xBE, 0x0F};  // in the order the writer sent them
+    std::memcpy(&session->StoredImageChecksum, held, sizeof held);
+    EXPECT_EQ(StoredChecksumText(*session), "BE0F");
 }
 
 }  // namespace
