@@ -73,6 +73,11 @@ uint64_t NextSerial(const SerialPlan& plan, uint64_t last) {
     return WrapToSize(plan.down ? last - 1 : last + 1, plan.size);
 }
 
+SerialCells SerialCellsOf(uint64_t value, uint8_t size) {
+    if (size == 8) return {SerialText(value >> 32, 4), SerialText(uint32_t(value), 4)};
+    return {"", SerialText(WrapToSize(value, size), size)};
+}
+
 std::string SerialText(uint64_t value, uint8_t size) {
     char text[24];
     std::snprintf(text, sizeof text, "%0*llx", int(2 * size),

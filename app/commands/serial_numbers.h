@@ -41,4 +41,12 @@ uint64_t NextSerial(const SerialPlan& plan, uint64_t last);
 // "%02x", "%04x", "%08x" or "%016x" of the value, by size.
 std::string SerialText(uint64_t value, uint8_t size);
 
+// A socket's value in its two cells: size 8 shows the first (high) word above and the second
+// below ("%08x" each); smaller sizes only below, with two digits per byte.
+struct SerialCells {
+    std::string upper;
+    std::string lower;
+};
+SerialCells SerialCellsOf(uint64_t value, uint8_t size);
+
 }  // namespace qel::commands

@@ -1,5 +1,6 @@
 #include "setup_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -126,8 +127,11 @@ StoredImageView StoredImageViewOf(const SessionBlock& session, bool japanese) {
         view.crc = crc;
     }
     const std::string stamp = FieldText(session.ImageTimestamp, sizeof session.ImageTimestamp);
-    // Fourteen digits: year 4, then month, day, hour, minute, second 2 each.
-    if (stamp.size() == sizeof session.ImageTimestamp) {
+    // Fourteen digits: year 4, then month, day, hour, minute, second 2 each. Anything else
+    // came damaged from the writer and would read as a wrong date.
+    const bool digits =
+        std::all_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (stamp.size() == sizeof session.ImageTimestamp && digits) {
         const std::string year = stamp.substr(0, 4), month = stamp.substr(4, 2),
                           day = stamp.substr(6, 2),
                           time = stamp.substr(8, 2) + ":" + stamp.substr(10, 2) + ":" +

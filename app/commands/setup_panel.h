@@ -35,7 +35,8 @@ std::string WithThousandsCommas(uint64_t value);
 struct StoredImageView {
     std::string name;
     std::string crc;        // "%08X"; empty when the writer holds no image CRC
-    std::string timestamp;  // English "DD/MM/YYYY hh:mm:ss", Japanese "YYYY/MM/DD hh:mm:ss"
+    std::string timestamp;  // English "DD/MM/YYYY hh:mm:ss", Japanese "YYYY/MM/DD hh:mm:ss";
+                            // empty unless the writer gave 14 digits
 };
 StoredImageView StoredImageViewOf(const SessionBlock& session, bool japanese);
 

@@ -79,5 +79,14 @@ TEST(SerialPlan, TextHasTwoDigitsPerByte) {
     EXPECT_EQ(SerialText(0x100000000, 8), "0000000100000000");
 }
 
+TEST(SerialPlan, CellsSplitEightBytesIntoTwoWords) {
+    EXPECT_EQ(SerialCellsOf(0x00000001FFFFFFFEull, 8).upper, "00000001");
+    EXPECT_EQ(SerialCellsOf(0x00000001FFFFFFFEull, 8).lower, "fffffffe");
+    EXPECT_EQ(SerialCellsOf(0xABCD, 4).upper, "");
+    EXPECT_EQ(SerialCellsOf(0xABCD, 4).lower, "0000abcd");
+    EXPECT_EQ(SerialCellsOf(0xABCD, 2).lower, "abcd");
+    EXPECT_EQ(SerialCellsOf(0x1FE, 1).lower, "fe");
+}
+
 }  // namespace
 }  // namespace qel::commands

@@ -2,6 +2,7 @@
 // image, the writer's version and the version checks after an initialization.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -168,6 +169,14 @@ TEST(StoredImageView, CrcAndTimeStampFollowTheLanguage) {
     EXPECT_EQ(view.crc, "1234ABCD");
     EXPECT_EQ(view.timestamp, "13/12/2026 00:15:02");
     EXPECT_EQ(StoredImageViewOf(*session, true).timestamp, "2026/12/13 00:15:02");
+    for (const char* damaged : {"2026121300150", "2026-12-13 001",
+                                "20261213\x01"
+                                "01502"}) {
+        std::memset(session->ImageTimestamp, 0, sizeof session->ImageTimestamp);
+        std::memcpy(session->ImageTimestamp, damaged,
+                    std::min(std::strlen(damaged), sizeof session->ImageTimestamp));
+        EXPECT_EQ(StoredImageViewOf(*session, false).timestamp, "") << damaged;
+    }
 
     session->StartInfoValue = 0x0102;
     session->BuildNumber = 12;
