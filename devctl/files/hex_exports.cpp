@@ -1,4 +1,5 @@
-// QelHexOpen / QelHexGetProg / QelHexClose: one image load on a thread of its own.
+// QelHexOpen / QelHexGetProg / QelHexClose: one image load on a thread of its own; and
+// QelHexGetFault, where and why a load failed.
 #include "devctl/qel.h"
 #include "files/hex_load_lifecycle.h"
 
@@ -24,4 +25,12 @@ QEL_API HexProgressRecord* QelHexGetProg(HexLoadContext* context) {
 
 QEL_API void QelHexClose(HexLoadContext* context) {
     qel::files::CloseImageLoad(context, qel::files::kCloseWait);
+}
+
+QEL_API uint32_t QelHexGetFault(HexLoadContext* context, HexLoadFault* fault) {
+    if (context == nullptr || context->Internals == nullptr || fault == nullptr)
+        return QelERR_NULL_HANDLE;
+    std::lock_guard lock(context->Internals->share->ringLock);
+    *fault = context->Internals->share->fault;
+    return QelOK;
 }

@@ -39,7 +39,11 @@ StepOutcome ParseText(LoadShare& share) {
     const ParseResult parsed = ParseImageText(std::span(context.FileText, context.FileSize), image,
                                               share.queue.QuitPosted());
     if (parsed.stopped) return {true, QelOK};
-    if (parsed.error != QelOK) return {false, parsed.error};
+    if (parsed.error != QelOK) {
+        std::lock_guard lock(share.ringLock);
+        share.fault = {parsed.line, parsed.fault};
+        return {false, parsed.error};
+    }
 
     context.LowAddress = parsed.lowAddress;
     context.HighAddress = parsed.highAddress;

@@ -30,8 +30,9 @@ struct LoadShare {
     UniqueFd file;  // open from QelHexOpen until the text is read
     LoaderQueue queue;
 
-    std::mutex ringLock;  // the ring, the notification and `closed`
-    bool closed = false;  // set by the close: the window may be gone, post nothing more
+    std::mutex ringLock;   // the ring, the notification, `closed` and `fault`
+    bool closed = false;   // set by the close: the window may be gone, post nothing more
+    HexLoadFault fault{};  // where and why the text was refused
 
     std::mutex doneLock;
     std::condition_variable doneChanged;

@@ -33,22 +33,33 @@ class ImageTextParser {
         if (result.error == QelOK && !anyData_) result.error = QelHEX_NO_DATA;
         result.lowAddress = low_;
         result.highAddress = high_;
+        if (result.error != QelOK) {
+            result.line = faultLine_;
+            result.fault = fault_;
+        }
         return result;
     }
 
   private:
-    // One record, or one line that is not a record.
+    // One record, or one blank line.
     uint32_t Step(bool& ended) {
-        if (pos_ >= text_.size()) return QelHEX_MALFORMED;  // no end record
+        recordLine_ = line_;
+        if (pos_ >= text_.size()) return EndOfText(ended);
         const uint8_t lead = text_[pos_];
-        if (lead != ':' && lead != 'S') return SkipLine();
+        if (lead != ':' && lead != 'S') return SkipBlankLine();
 
         ByteReader reader(text_.subspan(pos_ + 1));
         DecodedRecord record;
         uint32_t error = lead == ':' ? ReadIntelRecord(reader, scratch_, record)
                                      : ReadSRecord(reader, scratch_, record);
-        if (error != QelOK) return error;
+        if (error != QelOK) return Fail(error, QelHEXFAULT_BAD_RECORD);
         pos_ += 1 + reader.position();
+        lastLead_ = lead;
+        countEndsText_ = false;
+        // Data records are checked for their address first; every other record is checked
+        // here, since a damaged base or end record would move or cut the data silently.
+        if (record.role != RecordRole::Data && !record.checksumMatches)
+            return Fail(QelHEX_CHECKSUM);
         if (record.role == RecordRole::End) {  // whatever follows is not part of the image
             ended = true;
             return QelOK;
@@ -56,15 +67,38 @@ class ImageTextParser {
         // The line must end where the count says, before the record is believed.
         if ((error = EndRecordLine()) != QelOK) return error;
         if (record.role == RecordRole::Base) base_ = record.address;
+        if (record.role == RecordRole::Count) return CheckCount(record);
         if (record.role != RecordRole::Data) return QelOK;
         // Intel offsets are relative to the last base; S-record addresses are absolute.
+        if (lead == 'S') ++sDataRecords_;
         return ApplyData(lead == ':' ? uint64_t(base_) + record.address : record.address, record);
+    }
+
+    // The text may end without an end record only right after a count record that matched.
+    uint32_t EndOfText(bool& ended) {
+        if (countEndsText_) {
+            ended = true;
+            return QelOK;
+        }
+        recordLine_ = 0;  // nothing on any line is wrong: something is missing after the last
+        return Fail(QelHEX_MALFORMED,
+                    lastLead_ == 'S' ? QelHEXFAULT_NO_SREC_END : QelHEXFAULT_NO_INTEL_END);
+    }
+
+    // S5/S6 give the number of S1..S3 records before them, as wide as their address field.
+    uint32_t CheckCount(const DecodedRecord& record) {
+        const uint64_t modulus = uint64_t(1) << (8 * record.addressBytes);
+        if (sDataRecords_ % modulus != record.address) {
+            return Fail(QelHEX_MALFORMED, QelHEXFAULT_SREC_COUNT);
+        }
+        countEndsText_ = true;
+        return QelOK;
     }
 
     uint32_t ApplyData(uint64_t address, const DecodedRecord& record) {
         const size_t size = record.data.size();
-        if (address >= kAddressSpace || address + size > kAddressSpace) return QelHEX_ADDRESS;
-        if (!record.checksumMatches) return QelHEX_CHECKSUM;
+        if (address >= kAddressSpace || address + size > kAddressSpace) return Fail(QelHEX_ADDRESS);
+        if (!record.checksumMatches) return Fail(QelHEX_CHECKSUM);
         if (size == 0) return QelOK;  // writes nothing, so it does not widen the range
         std::memcpy(image_.data() + address, record.data.data(), size);
         const uint32_t first = uint32_t(address);
@@ -84,35 +118,45 @@ class ImageTextParser {
     // means the count did not cover the whole record, which could hide data.
     uint32_t EndRecordLine() {
         while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
-        if (pos_ >= text_.size()) return QelOK;  // the next step reports the missing end record
+        if (pos_ >= text_.size()) return QelOK;  // the next step decides on the end of the text
         if (text_[pos_] == '\n') return AcceptLineEnd(LineEnd::Lf, 1);
         if (text_[pos_] == '\r') {
             if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n')
                 return AcceptLineEnd(LineEnd::CrLf, 2);
-            return QelHEX_MALFORMED;  // CR without LF
+            return Fail(QelHEX_MALFORMED, QelHEXFAULT_LINE_END);  // CR without LF
         }
-        return QelHEX_MALFORMED;
+        return Fail(QelHEX_MALFORMED, QelHEXFAULT_BAD_RECORD);
     }
 
-    // A line that is not a record (comment, blank line) is skipped up to its own LF. It must
-    // hold no lone CR: in a CR-only text "the next LF" would lie records further on.
-    uint32_t SkipLine() {
-        const auto rest = text_.subspan(pos_);
-        const auto* lf = static_cast<const uint8_t*>(std::memchr(rest.data(), '\n', rest.size()));
-        if (lf == nullptr) return QelHEX_MALFORMED;  // text ends without an end record
-        const size_t length = size_t(lf - rest.data());
-        const bool crLf = length > 0 && rest[length - 1] == '\r';
-        const size_t body = crLf ? length - 1 : length;
-        if (std::memchr(rest.data(), '\r', body) != nullptr) return QelHEX_MALFORMED;
-        pos_ += length;
-        return AcceptLineEnd(crLf ? LineEnd::CrLf : LineEnd::Lf, 1);
+    // Only a line of nothing but blanks is skipped. Anything else that does not start like a
+    // record (a comment, a record shifted by a blank, a damaged lead character) could be data
+    // that would go missing.
+    uint32_t SkipBlankLine() {
+        size_t at = pos_;
+        while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\t')) ++at;
+        if (at < text_.size() && text_[at] != '\n' && text_[at] != '\r')
+            return Fail(QelHEX_MALFORMED, QelHEXFAULT_NOT_A_RECORD);
+        pos_ = at;
+        if (pos_ >= text_.size()) return QelOK;  // the next step decides on the end of the text
+        if (text_[pos_] == '\n') return AcceptLineEnd(LineEnd::Lf, 1);
+        if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n')
+            return AcceptLineEnd(LineEnd::CrLf, 2);
+        return Fail(QelHEX_MALFORMED, QelHEXFAULT_LINE_END);  // CR without LF
     }
 
     uint32_t AcceptLineEnd(LineEnd seen, size_t width) {
         if (lineEnd_ == LineEnd::Unknown) lineEnd_ = seen;
-        if (seen != lineEnd_) return QelHEX_MALFORMED;  // mixed line ends
+        if (seen != lineEnd_) return Fail(QelHEX_MALFORMED, QelHEXFAULT_LINE_END);
         pos_ += width;
+        ++line_;
         return QelOK;
+    }
+
+    // Keeps where and why the parse failed; returns the code.
+    uint32_t Fail(uint32_t code, uint32_t fault = QelHEXFAULT_NONE) {
+        faultLine_ = recordLine_;
+        fault_ = fault;
+        return code;
     }
 
     std::span<const uint8_t> text_;
@@ -120,6 +164,13 @@ class ImageTextParser {
     size_t pos_ = 0;
     uint32_t base_ = 0;
     LineEnd lineEnd_ = LineEnd::Unknown;
+    uint32_t line_ = 1;        // the line pos_ is on
+    uint32_t recordLine_ = 1;  // the line the current step started on
+    uint32_t faultLine_ = 0;
+    uint32_t fault_ = QelHEXFAULT_NONE;
+    uint8_t lastLead_ = ':';
+    uint32_t sDataRecords_ = 0;   // S1..S3 records read, for the S5/S6 counts
+    bool countEndsText_ = false;  // the last record was a count that matched
     bool anyData_ = false;
     uint32_t low_ = 0;
     uint32_t high_ = 0;

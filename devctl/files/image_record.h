@@ -13,7 +13,8 @@ enum class RecordRole : uint8_t {
     Data,     // bytes for the image at `address`
     End,      // end of file / termination: parsing stops
     Base,     // Intel types 02 and 04: base address of the following data records
-    Ignored,  // headers, counts, start addresses, unknown Intel types
+    Count,    // S5/S6: the number of data records before it, in `address`
+    Ignored,  // headers, start addresses, unknown Intel types
 };
 
 // Room for the longest record of either format: Intel count + 4 header bytes + 255 data bytes +
@@ -22,7 +23,8 @@ using RecordBytes = std::array<uint8_t, 261>;
 
 struct DecodedRecord {
     RecordRole role = RecordRole::Ignored;
-    uint32_t address = 0;  // Data: S-record address or Intel offset; Base: the base address
+    uint32_t address = 0;      // Data: S-record address or Intel offset; Base: the base address
+    uint8_t addressBytes = 0;  // width of the address field (S-records)
     std::span<const uint8_t> data;  // data records: the bytes, inside the scratch buffer
     bool checksumMatches = false;
 };

@@ -52,8 +52,9 @@ uint32_t ReadIntelRecord(ByteReader& text, RecordBytes& scratch, DecodedRecord& 
     record.data = std::span<const uint8_t>(scratch).subspan(kHeaderBytes, count);
     record.checksumMatches = (sum & 0xFF) == 0;  // two's complement: everything sums to zero
 
-    // A record of zero count, address and checksum is padding, whatever its type says.
-    if (count == 0 && offset == 0 && checksum == 0) {
+    // A record of zero count, address and checksum is padding. Only the all-zero one: with any
+    // other type its checksum is wrong, and that is reported like any other record's.
+    if (count == 0 && offset == 0 && checksum == 0 && record.checksumMatches) {
         record.role = RecordRole::Ignored;
         return QelOK;
     }

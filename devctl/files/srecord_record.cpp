@@ -10,13 +10,12 @@ struct SRecordType {
     uint8_t addressBytes;
 };
 
-// Indexed by the type digit. S0 is the header, S4 is reserved, S5/S6 count records, S7..S9
-// carry the start address and end the file.
+// Indexed by the type digit. S0 is the header, S4 is reserved, S5/S6 count the data records
+// before them, S7..S9 carry the start address and end the file.
 constexpr SRecordType kSRecordTypes[10] = {
-    {RecordRole::Ignored, 2}, {RecordRole::Data, 2},    {RecordRole::Data, 3},
-    {RecordRole::Data, 4},    {RecordRole::Ignored, 0}, {RecordRole::Ignored, 2},
-    {RecordRole::Ignored, 3}, {RecordRole::End, 4},     {RecordRole::End, 3},
-    {RecordRole::End, 2},
+    {RecordRole::Ignored, 2}, {RecordRole::Data, 2},  {RecordRole::Data, 3},  {RecordRole::Data, 4},
+    {RecordRole::Ignored, 0}, {RecordRole::Count, 2}, {RecordRole::Count, 3}, {RecordRole::End, 4},
+    {RecordRole::End, 3},     {RecordRole::End, 2},
 };
 
 }  // namespace
@@ -42,6 +41,7 @@ uint32_t ReadSRecord(ByteReader& text, RecordBytes& scratch, DecodedRecord& reco
     for (size_t i = 0; i < type.addressBytes; ++i) address = address << 8 | scratch[i];
     record.role = type.role;
     record.address = address;
+    record.addressBytes = type.addressBytes;
     record.data = std::span<const uint8_t>(scratch).subspan(type.addressBytes,
                                                             count - type.addressBytes - 1u);
     record.checksumMatches = (sum & 0xFF) == 0xFF;  // ones' complement of the sum

@@ -486,3 +486,25 @@ QEL_API HexLoadContext* QelHexOpen(const char* file, QelWindow* window, uint32_t
                                    uint32_t markerMode);
 QEL_API HexProgressRecord* QelHexGetProg(HexLoadContext* context);
 QEL_API void QelHexClose(HexLoadContext* context);
+
+// ---------------------------------------------------------------------------------------------
+// Extensions: exports beyond the described set, for what a front end cannot do without.
+
+// What made an image load fail, beyond its code: where in the text, and for a malformed text
+// (QelHEX_MALFORMED) what is wrong, so that the operator can find and mend the line.
+inline constexpr uint32_t QelHEXFAULT_NONE = 0;          // no failure, or nothing more to say
+inline constexpr uint32_t QelHEXFAULT_NOT_A_RECORD = 1;  // a line neither blank nor a record
+inline constexpr uint32_t QelHEXFAULT_BAD_RECORD = 2;    // bad digit, cut short, text after it
+inline constexpr uint32_t QelHEXFAULT_LINE_END = 3;      // a lone CR, or mixed line ends
+inline constexpr uint32_t QelHEXFAULT_NO_INTEL_END = 4;  // ends without an end-of-file record
+inline constexpr uint32_t QelHEXFAULT_NO_SREC_END = 5;   // ends without S7/S8/S9 or S5/S6 count
+inline constexpr uint32_t QelHEXFAULT_SREC_COUNT = 6;    // S5/S6 count differs from the records
+
+struct HexLoadFault {
+    uint32_t Line;    // the line (from 1) at fault; 0 when the fault is not tied to a line
+    uint32_t Reason;  // QelHEXFAULT_...
+};
+
+// Fills `fault` once the load has failed; zeros while it runs and after a success. Returns 0,
+// or QelERR_NULL_HANDLE for a null argument.
+QEL_API uint32_t QelHexGetFault(HexLoadContext* context, HexLoadFault* fault);

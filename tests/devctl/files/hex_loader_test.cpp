@@ -229,6 +229,52 @@ TEST(HexLoader, BadFilesFailWithOneNotificationOrAreRefused) {
     }
 }
 
+TEST(HexLoader, FailedLoadsSayOnWhichLineAndWhy) {
+    TempDir dir;
+    const auto d4 = std::vector<uint8_t>{1, 2, 3, 4};
+    const std::string rec = IntelRecord(0x00, 0x10, d4);
+    const std::string eof = IntelRecord(0x01, 0, {});
+    struct Case {
+        const char* name;
+        std::string content;
+        uint32_t error;
+        HexLoadFault fault;
+    };
+    const Case cases[] = {
+        {"loads", rec + "\n" + eof, QelOK, {0, QelHEXFAULT_NONE}},
+        {"comment",
+         rec + "\n\n# data follows\n" + rec + "\n" + eof,
+         QelHEX_MALFORMED,
+         {3, QelHEXFAULT_NOT_A_RECORD}},
+        {"base record checksum",
+         rec + "\r\n:020000040001F0\r\n" + rec + "\r\n" + eof,
+         QelHEX_CHECKSUM,
+         {2, QelHEXFAULT_NONE}},
+        {"S-records that stop",
+         SRecord(1, 0x10, d4) + "\n",
+         QelHEX_MALFORMED,
+         {0, QelHEXFAULT_NO_SREC_END}},
+        {"count that does not match",
+         SRecord(1, 0x10, d4) + "\n" + SRecord(1, 0x20, d4) + "\n" + SRecord(5, 3, {}) + "\n",
+         QelHEX_MALFORMED,
+         {3, QelHEXFAULT_SREC_COUNT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWindow window;
+        FinishedLoad load;
+        ASSERT_NO_FATAL_FAILURE(Load(load, dir.Write("f.hex", c.content), window));
+        EXPECT_EQ(load.record->ErrorCode, c.error);
+        HexLoadFault fault{99, 99};
+        ASSERT_EQ(QelHexGetFault(load.context, &fault), QelOK);
+        EXPECT_EQ(fault.Line, c.fault.Line);
+        EXPECT_EQ(fault.Reason, c.fault.Reason);
+        EXPECT_EQ(QelHexGetFault(load.context, nullptr), QelERR_NULL_HANDLE);
+    }
+    HexLoadFault fault{};
+    EXPECT_EQ(QelHexGetFault(nullptr, &fault), QelERR_NULL_HANDLE);
+}
+
 TEST(HexLoader, PathsThatAreNoFileAreRefused) {
     TempDir dir;
     std::filesystem::create_directory(dir.PathOf("sub.hex"));

@@ -132,13 +132,10 @@ std::vector<LoadCase> LoadCases() {
          IntelRecord(0x04, 0, seg(0x0012)) + "\n" + IntelRecord(0x02, 0, seg(0x1000)) + "\n" + rec +
              "\n" + kEof,
          0x10010, d4, 0x10010, 0x10013},
-        {"wrong checksum on a base record is not checked",
-         IntelRecord(0x02, 0, seg(0x1000)).substr(0, 13) + "00\n" + rec + "\n" + kEof, 0x10010, d4,
-         0x10010, 0x10013},
         {"blank LF lines do not swallow the next record", "\n" + rec + "\n\n\n" + kEof, 0x10, d4,
          0x10, 0x13},
-        {"comment lines and blank CRLF lines",
-         "; made by hand\r\n\r\n" + rec + "\r\n" + kEof + "\r\n", 0x10, d4, 0x10, 0x13},
+        {"blank CRLF lines, also of blanks and tabs",
+         "\r\n \t\r\n" + rec + "\r\n  \r\n" + kEof + "\r\n", 0x10, d4, 0x10, 0x13},
         {"blanks after a record", rec + " \t\n" + kEof, 0x10, d4, 0x10, 0x13},
         {"end record without line end, then anything", rec + "\n" + kEof + "\x01garbage", 0x10, d4,
          0x10, 0x13},
@@ -150,10 +147,20 @@ std::vector<LoadCase> LoadCases() {
          IntelRecord(0x00, 0x0000, {}) + "\n" + IntelRecord(0x00, 0x9000, {}) + "\n" + rec + "\n" +
              kEof,
          0x10, d4, 0x10, 0x13},
-        {"S5, S6 and S4 ignored, S9 start address does not widen the range",
-         SRecord(5, 1, {}) + "\n" + SRecord(6, 1, {}) + "\n" + SRecord(4, 0, {}) + "\n" +
-             SRecord(1, 0x2000, d4) + "\n" + SRecord(9, 0x0000, {}) + "\n",
+        {"S5, S6 counts that match and S4 ignored, S9 start address does not widen the range",
+         SRecord(5, 0, {}) + "\n" + SRecord(6, 0, {}) + "\n" + SRecord(4, 0, {}) + "\n" +
+             SRecord(1, 0x2000, d4) + "\n" + SRecord(5, 1, {}) + "\n" + SRecord(9, 0x0000, {}) +
+             "\n",
          0x2000, d4, 0x2000, 0x2003},
+        {"S-records that end with an S5 count of their data records",
+         SRecord(0, 0, {}) + "\n" + SRecord(1, 0x2000, d4) + "\n" + SRecord(1, 0x10, d4) + "\n" +
+             SRecord(5, 2, {}) + "\n",
+         0x2000, d4, 0x10, 0x2003},
+        {"an S6 count, then blank lines and no line end",
+         SRecord(2, 0x12000, d4) + "\r\n" + SRecord(6, 1, {}) + "\r\n\r\n  ", 0x12000, d4, 0x12000,
+         0x12003},
+        {"an S3 record and its count without a line end",
+         SRecord(3, 0x40, d4) + "\n" + SRecord(5, 1, {}), 0x40, d4, 0x40, 0x43},
         {"last address of the space", SRecord(3, 0x7FFFFC, d4) + "\n" + SRecord(7, 0, {}), 0x7FFFFC,
          d4, 0x7FFFFC, 0x7FFFFF},
         {"records mixed from both formats", SRecord(1, 0x40, d4) + "\n" + rec + "\n" + kEof, 0x40,
@@ -188,77 +195,176 @@ struct FailCase {
     const char* name;
     std::string text;
     uint32_t error;
+    uint32_t line;  // 0: not tied to a line
+    uint32_t fault = QelHEXFAULT_NONE;
 };
+
+constexpr uint32_t kNotRecord = QelHEXFAULT_NOT_A_RECORD;
+constexpr uint32_t kBadRecord = QelHEXFAULT_BAD_RECORD;
+constexpr uint32_t kLineEnd = QelHEXFAULT_LINE_END;
+
+// The record with its checksum replaced by "00" (none of the records used has a zero sum).
+std::string WithoutChecksum(const std::string& record) {
+    return record.substr(0, record.size() - 2) + "00";
+}
 
 std::vector<FailCase> FailCases() {
     const auto d4 = Bytes({1, 2, 3, 4});
     const auto d2 = Bytes({1, 2});
     const auto seg = [](uint16_t v) { return Bytes({uint8_t(v >> 8), uint8_t(v)}); };
     const std::string rec = IntelRecord(0x00, 0x0010, d4);  // ":0400100001020304E2"
+    const std::string s1 = SRecord(1, 0x10, d4);
     std::string badData = rec;
     badData[9] = '9';  // first data byte 01 -> 91, checksum unchanged
-    std::string badS = SRecord(1, 0x10, d4);
+    std::string badS = s1;
     badS[9] = '9';
     return {
-        {"data byte changed without its checksum", badData + "\n" + kEof, QelHEX_CHECKSUM},
+        {"data byte changed without its checksum", badData + "\n" + kEof, QelHEX_CHECKSUM, 1},
         {"S-record data changed without its checksum", badS + "\n" + SRecord(9, 0, {}),
-         QelHEX_CHECKSUM},
+         QelHEX_CHECKSUM, 1},
         {"data record at 8 MiB",
          IntelRecord(0x04, 0, seg(0x0080)) + "\n" + IntelRecord(0x00, 0, d4) + "\n" + kEof,
-         QelHEX_ADDRESS},
+         QelHEX_ADDRESS, 2},
         {"empty data record at 8 MiB",
          IntelRecord(0x04, 0, seg(0x0080)) + "\n" + IntelRecord(0x00, 1, {}) + "\n" + kEof,
-         QelHEX_ADDRESS},
+         QelHEX_ADDRESS, 2},
         {"record straddling 8 MiB", SRecord(3, 0x7FFFFE, d4) + "\n" + SRecord(7, 0, {}),
-         QelHEX_ADDRESS},
+         QelHEX_ADDRESS, 1},
         {"S3 address far beyond", SRecord(3, 0xFFFFFFF0, d4) + "\n" + SRecord(7, 0, {}),
-         QelHEX_ADDRESS},
+         QelHEX_ADDRESS, 1},
         {"address checked before checksum",
-         SRecord(3, 0x800000, d4).substr(0, 20) + "00\n" + SRecord(7, 0, {}), QelHEX_ADDRESS},
-        {"non-hex digit in data", ":04001000010G0304E2\n" + kEof, QelHEX_MALFORMED},
-        {"non-hex digit in count", ":0G00100001020304E2\n" + kEof, QelHEX_MALFORMED},
-        {"non-hex digit in S count", "S1G7001001020304DE\n" + SRecord(9, 0, {}), QelHEX_MALFORMED},
-        {"count runs past the line", ":0500100001020304E2\n" + kEof, QelHEX_MALFORMED},
-        {"count runs past the text", ":FF00100001020304E2\n", QelHEX_MALFORMED},
-        {"count shorter than the line", ":0300100001020304E2\n" + kEof, QelHEX_MALFORMED},
-        {"record cut short at the end", rec.substr(0, 12), QelHEX_MALFORMED},
-        {"lone colon at the end", rec + "\n:", QelHEX_MALFORMED},
-        {"lone S at the end", SRecord(1, 0, d4) + "\nS", QelHEX_MALFORMED},
+         SRecord(3, 0x800000, d4).substr(0, 20) + "00\n" + SRecord(7, 0, {}), QelHEX_ADDRESS, 1},
+
+        // Every record's checksum counts: a damaged base moves data, a damaged end cuts it.
+        {"wrong checksum on a segment base record",
+         WithoutChecksum(IntelRecord(0x02, 0, seg(0x1000))) + "\n" + rec + "\n" + kEof,
+         QelHEX_CHECKSUM, 1},
+        {"wrong checksum on a linear base record",
+         rec + "\n" + WithoutChecksum(IntelRecord(0x04, 0, seg(0x0001))) + "\n" + rec + "\n" + kEof,
+         QelHEX_CHECKSUM, 2},
+        {"wrong checksum on the end-of-file record", rec + "\n:00000001FE\n", QelHEX_CHECKSUM, 2},
+        {"wrong checksum on a linear start record",
+         rec + "\n" + WithoutChecksum(IntelRecord(0x05, 0, d4)) + "\n" + kEof, QelHEX_CHECKSUM, 2},
+        {"wrong checksum on a segment start record",
+         rec + "\n" + WithoutChecksum(IntelRecord(0x03, 0, d4)) + "\n" + kEof, QelHEX_CHECKSUM, 2},
+        {"wrong checksum on an unknown type",
+         WithoutChecksum(IntelRecord(0x07, 0, d4)) + "\n" + kEof, QelHEX_CHECKSUM, 1},
+        {"padding with a type is an end record with a wrong checksum", rec + "\n:0000000100\n",
+         QelHEX_CHECKSUM, 2},
+        {"wrong checksum on an S0 header",
+         WithoutChecksum(SRecord(0, 0, d2)) + "\n" + s1 + "\n" + SRecord(9, 0, {}), QelHEX_CHECKSUM,
+         1},
+        {"wrong checksum on an S5 count",
+         s1 + "\n" + WithoutChecksum(SRecord(5, 1, {})) + "\n" + SRecord(9, 0, {}), QelHEX_CHECKSUM,
+         2},
+        {"wrong checksum on an S7 termination", s1 + "\n" + WithoutChecksum(SRecord(7, 0, {})),
+         QelHEX_CHECKSUM, 2},
+        {"wrong checksum on an S8 termination", s1 + "\n" + WithoutChecksum(SRecord(8, 0, {})),
+         QelHEX_CHECKSUM, 2},
+        {"wrong checksum on an S9 termination", s1 + "\n" + WithoutChecksum(SRecord(9, 0, {})),
+         QelHEX_CHECKSUM, 2},
+
+        // Only blank lines are skipped: whatever else is no record could be data.
+        {"comment line", "; made by hand\r\n" + rec + "\r\n" + kEof + "\r\n", QelHEX_MALFORMED, 1,
+         kNotRecord},
+        {"record shifted by a blank", rec + "\n " + rec + "\n" + kEof, QelHEX_MALFORMED, 2,
+         kNotRecord},
+        {"record shifted by a tab", "\t" + s1 + "\n" + SRecord(9, 0, {}), QelHEX_MALFORMED, 1,
+         kNotRecord},
+        {"damaged lead character", rec + "\n\n;" + rec.substr(1) + "\n" + kEof, QelHEX_MALFORMED, 3,
+         kNotRecord},
+        {"lower-case s", s1 + "\ns" + s1.substr(1) + "\n" + SRecord(9, 0, {}), QelHEX_MALFORMED, 2,
+         kNotRecord},
+        {"comment without line end at the end", rec + "\n; the end", QelHEX_MALFORMED, 2,
+         kNotRecord},
+        {"a NUL byte line", rec + "\n" + std::string(1, '\0') + "\n" + kEof, QelHEX_MALFORMED, 2,
+         kNotRecord},
+
+        {"non-hex digit in data", ":04001000010G0304E2\n" + kEof, QelHEX_MALFORMED, 1, kBadRecord},
+        {"non-hex digit in count", ":0G00100001020304E2\n" + kEof, QelHEX_MALFORMED, 1, kBadRecord},
+        {"non-hex digit in S count", "S1G7001001020304DE\n" + SRecord(9, 0, {}), QelHEX_MALFORMED,
+         1, kBadRecord},
+        {"count runs past the line", ":0500100001020304E2\n" + kEof, QelHEX_MALFORMED, 1,
+         kBadRecord},
+        {"count runs past the text", ":FF00100001020304E2\n", QelHEX_MALFORMED, 1, kBadRecord},
+        {"count shorter than the line", ":0300100001020304E2\n" + kEof, QelHEX_MALFORMED, 1,
+         kBadRecord},
+        {"record cut short at the end", rec.substr(0, 12), QelHEX_MALFORMED, 1, kBadRecord},
+        {"lone colon at the end", rec + "\n:", QelHEX_MALFORMED, 2, kBadRecord},
+        {"lone S at the end", SRecord(1, 0, d4) + "\nS", QelHEX_MALFORMED, 2, kBadRecord},
         {"S with a letter as type", SRecord(1, 0, d4) + "\nSX03000000\n" + SRecord(9, 0, {}),
-         QelHEX_MALFORMED},
-        {"S1 count too small for the address", "S1020000FD\n" + SRecord(9, 0, {}),
-         QelHEX_MALFORMED},
-        {"S3 count of zero", "S300\n" + SRecord(7, 0, {}), QelHEX_MALFORMED},
+         QelHEX_MALFORMED, 2, kBadRecord},
+        {"S1 count too small for the address", "S1020000FD\n" + SRecord(9, 0, {}), QelHEX_MALFORMED,
+         1, kBadRecord},
+        {"S3 count of zero", "S300\n" + SRecord(7, 0, {}), QelHEX_MALFORMED, 1, kBadRecord},
         {"segment record with one byte", IntelRecord(0x02, 0, Bytes({0x10})) + "\n" + kEof,
-         QelHEX_MALFORMED},
-        {"linear record with four bytes", IntelRecord(0x04, 0, d4) + "\n" + kEof, QelHEX_MALFORMED},
-        {"no end record", rec + "\n", QelHEX_MALFORMED},
-        {"no end record, no line end", rec, QelHEX_MALFORMED},
-        {"no end record after a comment", rec + "\n; the end\n", QelHEX_MALFORMED},
-        {"comment without line end at the end", rec + "\n; the end", QelHEX_MALFORMED},
-        {"CR-only line ends", rec + "\r" + rec + "\r" + kEof + "\r", QelHEX_MALFORMED},
-        {"CR-only after a comment", "; made by hand\r" + rec + "\r" + kEof + "\r",
-         QelHEX_MALFORMED},
-        {"LF CR line ends", rec + "\n\r" + rec + "\n\r" + kEof, QelHEX_MALFORMED},
-        {"mixed LF and CR LF", rec + "\n" + rec + "\r\n" + kEof, QelHEX_MALFORMED},
-        {"mixed CR LF and LF in a comment", rec + "\r\n;x\n" + kEof, QelHEX_MALFORMED},
+         QelHEX_MALFORMED, 1, kBadRecord},
+        {"linear record with four bytes", IntelRecord(0x04, 0, d4) + "\n" + kEof, QelHEX_MALFORMED,
+         1, kBadRecord},
         {"binary garbage after a colon", std::string(":\x00\xff\x10\x80\x01\x02", 7),
-         QelHEX_MALFORMED},
-        {"end record cut short", rec + "\n:000000", QelHEX_MALFORMED},
-        {"only an end record", kEof + "\n", QelHEX_NO_DATA},
+         QelHEX_MALFORMED, 1, kBadRecord},
+        {"end record cut short", rec + "\n:000000", QelHEX_MALFORMED, 2, kBadRecord},
+
+        {"CR-only line ends", rec + "\r" + rec + "\r" + kEof + "\r", QelHEX_MALFORMED, 1, kLineEnd},
+        {"CR-only after a blank line", " \r" + rec + "\r" + kEof + "\r", QelHEX_MALFORMED, 1,
+         kLineEnd},
+        {"LF CR line ends", rec + "\n\r" + rec + "\n\r" + kEof, QelHEX_MALFORMED, 2, kLineEnd},
+        {"mixed LF and CR LF", rec + "\n" + rec + "\r\n" + kEof, QelHEX_MALFORMED, 2, kLineEnd},
+        {"mixed CR LF and LF in a blank line", rec + "\r\n \n" + kEof, QelHEX_MALFORMED, 2,
+         kLineEnd},
+
+        // The end of the text must be marked: an end record, or an S5/S6 count that matches.
+        {"no end record", rec + "\n", QelHEX_MALFORMED, 0, QelHEXFAULT_NO_INTEL_END},
+        {"no end record, no line end", rec, QelHEX_MALFORMED, 0, QelHEXFAULT_NO_INTEL_END},
+        {"no end record after blank lines", rec + "\n\n  \n", QelHEX_MALFORMED, 0,
+         QelHEXFAULT_NO_INTEL_END},
+        {"empty text", "", QelHEX_MALFORMED, 0, QelHEXFAULT_NO_INTEL_END},
+        {"S-records without count or termination", SRecord(0, 0, d2) + "\n" + s1 + "\n",
+         QelHEX_MALFORMED, 0, QelHEXFAULT_NO_SREC_END},
+        {"more data after the count", s1 + "\n" + SRecord(5, 1, {}) + "\n" + s1 + "\n",
+         QelHEX_MALFORMED, 0, QelHEXFAULT_NO_SREC_END},
+        {"count short by one record",
+         s1 + "\n" + SRecord(1, 0x20, d4) + "\n" + SRecord(5, 1, {}) + "\n", QelHEX_MALFORMED, 3,
+         QelHEXFAULT_SREC_COUNT},
+        {"count one too many", s1 + "\n" + SRecord(6, 2, {}), QelHEX_MALFORMED, 2,
+         QelHEXFAULT_SREC_COUNT},
+        {"wrong count before a termination",
+         SRecord(0, 0, d2) + "\n" + s1 + "\n" + SRecord(5, 3, {}) + "\n" + SRecord(9, 0, {}),
+         QelHEX_MALFORMED, 3, QelHEXFAULT_SREC_COUNT},
+        {"count does not count Intel data records",
+         rec + "\n" + s1 + "\n" + SRecord(5, 2, {}) + "\n", QelHEX_MALFORMED, 3,
+         QelHEXFAULT_SREC_COUNT},
+
+        {"only an end record", kEof + "\n", QelHEX_NO_DATA, 0},
         {"only padding and empty data", ":0000000000\n" + IntelRecord(0, 0x10, {}) + "\n" + kEof,
-         QelHEX_NO_DATA},
+         QelHEX_NO_DATA, 0},
         {"S header and termination only", SRecord(0, 0, d2) + "\n" + SRecord(9, 0x100, {}),
-         QelHEX_NO_DATA},
-        {"empty text", "", QelHEX_MALFORMED},
+         QelHEX_NO_DATA, 0},
+        {"S header and a count of none", SRecord(0, 0, d2) + "\n" + SRecord(5, 0, {}),
+         QelHEX_NO_DATA, 0},
     };
 }
 
-TEST(ImageParser, RefusesTheseTextsWithTheirCode) {
+TEST(ImageParser, RefusesTheseTextsWithTheirCodeLineAndFault) {
     for (const FailCase& c : FailCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Parse(c.text).result.error, c.error);
+        const ParseResult result = Parse(c.text).result;
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.line, c.line);
+        EXPECT_EQ(result.fault, c.fault);
     }
+}
+
+// Count records are as wide as their address field: S5 counts 65536 records as 0.
+TEST(ImageParser, CountsWiderThanTheirFieldCompareModuloTheField) {
+    std::string records = SRecord(1, 0x10, Bytes({1})) + "\n";
+    for (uint32_t i = 1; i < 65537; ++i) records += SRecord(1, 0x10, {}) + "\n";
+    EXPECT_EQ(Parse(records + SRecord(5, 1, {})).result.error, QelOK);
+    EXPECT_EQ(Parse(records + SRecord(6, 65537, {})).result.error, QelOK);
+    const ParseResult wrong = Parse(records + SRecord(6, 1, {})).result;
+    EXPECT_EQ(wrong.error, QelHEX_MALFORMED);
+    EXPECT_EQ(wrong.fault, QelHEXFAULT_SREC_COUNT);
+    EXPECT_EQ(wrong.line, 65538u);
 }
 
 TEST(ImageParser, StopsBeforeTheNextRecordWhenAsked) {
@@ -278,6 +384,13 @@ TEST(ImageParser, RefusesEveryCutThroughAValidText) {
         SCOPED_TRACE(cut);
         EXPECT_EQ(Parse(whole.substr(0, cut)).result.error, QelHEX_MALFORMED);
     }
+    // S-records that end with their count: only the count whole marks the end.
+    const std::string counted = SRecord(1, 0, Bytes({1, 2, 3, 4})) + "\n" + SRecord(5, 1, {});
+    for (size_t cut = 1; cut < counted.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(Parse(counted.substr(0, cut)).result.error, QelHEX_MALFORMED);
+    }
+    EXPECT_EQ(Parse(counted).result.error, QelOK);
 }
 
 }  // namespace

@@ -124,8 +124,11 @@ std::vector<File> WriteEncodings(const std::vector<DataBlock>& blocks, bool with
         const char* format;
         bool needsSmallAddresses;
     };
-    // srec_cat ends S-records with a termination record only when it knows a start address.
+    // srec_cat ends S-records with a termination record only when it knows a start address;
+    // without one the file ends with the S5/S6 count of its data records.
     constexpr Rewrite kRewrites[] = {
+        {"srec-s1-count.mot", "-motorola -address-length=2", "-motorola", true},
+        {"srec-s3-count.mot", "-motorola -address-length=4 -obs=16", "-motorola", false},
         {"srec-linear.hex", "-intel -address-length=4", "-intel", false},
         {"srec-segment.hex", "-intel -address-length=3", "-intel", true},
         {"srec-s1.mot", "-motorola -address-length=2 -execution-start-address=0", "-motorola",
@@ -166,6 +169,86 @@ TEST(SrecCatConformance, WideImageWithLinearBasesAndLongAddresses) {
         {0x7FFFC0, PatternBytes(64, 6)},
     };
     ExpectAllAgreeWithSrecCat(WriteEncodings(blocks, false, dir), dir);
+}
+
+struct Refusal {
+    uint32_t error = 0;
+    HexLoadFault fault{};
+};
+
+Refusal RefusalOf(const std::string& path) {
+    RecordingWindow window;
+    HexLoadContext* context = QelHexOpen(path.c_str(), &window, QelWM_HEX_NOTIFY, nullptr, 0, 0);
+    Refusal refusal;
+    EXPECT_NE(context, nullptr);
+    if (context == nullptr) return refusal;
+    window.WaitFor(1);
+    refusal.error = QelHexGetProg(context)->ErrorCode;
+    QelHexGetFault(context, &refusal.fault);
+    QelHexClose(context);
+    return refusal;
+}
+
+// The file as lines, and back.
+std::vector<std::string> LinesOf(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// A binary converted without a start address ends with its count record: S5 below 65536 data
+// records, S6 above. Such files load as srec_cat reads them; one data line less is refused at
+// the count.
+TEST(SrecCatConformance, FilesEndingWithTheirCountRecord) {
+    if (!SrecCatAvailable()) GTEST_SKIP() << "srec_cat not installed (Debian package srecord)";
+    TempDir dir;
+    struct Case {
+        const char* name;
+        size_t size;
+        const char* options;
+        char countType;
+    };
+    const Case cases[] = {
+        {"fw", 3000, "-motorola", '5'},
+        {"wide", 70000 * 16 + 5, "-motorola -address-length=4 -obs=16", '6'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = PatternBytes(c.size, 9);
+        const std::string bin =
+            dir.Write(std::string(c.name) + ".bin", std::string(bytes.begin(), bytes.end()));
+        const std::string mot = dir.PathOf(std::string(c.name) + ".s19");
+        const std::string command =
+            "srec_cat '" + bin + "' -binary -offset 0x1234 -o '" + mot + "' " + c.options;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<std::string> lines = LinesOf(mot);
+        ASSERT_GE(lines.size(), 3u);
+        ASSERT_EQ(lines.back().substr(0, 2), std::string("S") + c.countType);
+
+        const Loaded ours = LoadThroughExports(mot);
+        const Loaded theirs = ConvertWithSrecCat(mot, "-motorola", dir);
+        EXPECT_EQ(ours.low, 0x1234u);
+        EXPECT_EQ(ours.high, 0x1234u + c.size - 1);
+        EXPECT_EQ(ours.checksum, theirs.checksum);
+        EXPECT_TRUE(ours.image == theirs.image);
+
+        lines.erase(lines.begin() + 2);  // one data record lost
+        const Refusal lost = RefusalOf(dir.Write("lost.s19", Joined(lines)));
+        EXPECT_EQ(lost.error, QelHEX_MALFORMED);
+        EXPECT_EQ(lost.fault.Reason, QelHEXFAULT_SREC_COUNT);
+        EXPECT_EQ(lost.fault.Line, lines.size());
+        lines.pop_back();  // no count record either
+        const Refusal cut = RefusalOf(dir.Write("cut.s19", Joined(lines)));
+        EXPECT_EQ(cut.error, QelHEX_MALFORMED);
+        EXPECT_EQ(cut.fault.Reason, QelHEXFAULT_NO_SREC_END);
+    }
 }
 
 }  // namespace
