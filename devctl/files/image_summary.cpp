@@ -3,6 +3,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "devctl/variant.h"
 
 namespace qel::files {
@@ -28,12 +32,22 @@ const FirmwareMarker* MarkerOf(uint32_t markerMode) {
     return nullptr;
 }
 
-// Sums eight bytes at a time into four 16-bit lanes, folded before any lane can overflow.
+// Sums sixteen bytes a step in vector registers where there are any, else eight bytes at a time
+// into four 16-bit lanes, folded before any lane can overflow.
 uint16_t ByteSum16(std::span<const uint8_t> bytes) {
     constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
     constexpr size_t kWordsPerFold = 128;  // 128 * 2 * 255 < 65536
     uint32_t sum = 0;
     size_t i = 0;
+#if defined(__SSE2__)
+    // Two 64-bit lanes of sums: 8 MiB of 0xFF stays far below their limit.
+    __m128i sums = _mm_setzero_si128();
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(block, _mm_setzero_si128()));
+    }
+    sum += uint32_t(_mm_cvtsi128_si32(sums)) + uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+#endif
     while (i + 8 <= bytes.size()) {
         uint64_t lanes = 0;
         for (size_t words = 0; words < kWordsPerFold && i + 8 <= bytes.size(); ++words, i += 8) {
