@@ -55,9 +55,10 @@ ExitCode RunFirmwareUpdate(Context& context, const std::string& file, bool units
         context.variant.gang && !units ? kGangWriterMarker : kSingleWriterMarker;
     auto load = [&](const std::string& path) -> std::variant<LoadedImage, ExitCode> {
         auto loaded = LoadImageFile(path, marker, context.timeout, lang);
-        if (auto* reason = std::get_if<std::string>(&loaded))
+        if (auto* failure = std::get_if<LoadFailure>(&loaded))
             return EndWithFailure(context, kCommand, ExitCode::kBadInput,
-                                  Say(Text::kImageLoadFailed, lang, {path, *reason}));
+                                  Say(Text::kImageLoadFailed, lang, {path, failure->text}),
+                                  failure->code);
         return std::get<LoadedImage>(std::move(loaded));
     };
     auto image = load(file);

@@ -21,9 +21,10 @@ namespace {
 std::variant<LoadedImage, ExitCode> Load(Context& context, std::string_view command,
                                          const std::string& file, uint32_t markerMode) {
     auto loaded = LoadImageFile(file, markerMode, context.timeout, context.language);
-    if (auto* reason = std::get_if<std::string>(&loaded)) {
+    if (auto* failure = std::get_if<LoadFailure>(&loaded)) {
         return EndWithFailure(context, command, ExitCode::kBadInput,
-                              Say(Text::kImageLoadFailed, context.language, {file, *reason}));
+                              Say(Text::kImageLoadFailed, context.language, {file, failure->text}),
+                              failure->code);
     }
     return std::get<LoadedImage>(std::move(loaded));
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "devctl/qel.h"
+#include "load_fault_texts.h"
 #include "notifier.h"
 #include "ui_texts.h"
 
@@ -37,20 +38,25 @@ struct LoadCloser {
 
 }  // namespace
 
-std::variant<LoadedImage, std::string> LoadImageFile(const std::string& path, uint32_t markerMode,
+std::variant<LoadedImage, LoadFailure> LoadImageFile(const std::string& path, uint32_t markerMode,
                                                      std::chrono::milliseconds timeout,
                                                      Language language) {
     // The notifier outlives the load: it is declared first and so destroyed last.
     Notifier notifier;
     std::unique_ptr<HexLoadContext, LoadCloser> load(
         QelHexOpen(path.c_str(), &notifier, QelWM_HEX_NOTIFY, nullptr, 0, markerMode));
-    if (!load) return Say(Text::kLoadNotStarted, language);
+    if (!load) return LoadFailure{0, Say(Text::kLoadNotStarted, language)};
     if (!notifier.Wait(QelWM_HEX_NOTIFY, timeout))
-        return Say(Text::kLoadUnknown, language, {"(no answer from the loader)"});
+        return LoadFailure{0, Say(Text::kLoadUnknown, language, {"(no answer from the loader)"})};
     const HexProgressRecord* record = QelHexGetProg(load.get());
-    if (!record) return Say(Text::kLoadUnknown, language, {"-"});
-    if (record->ErrorCode != 0 || load->LoadResult != 1)
-        return LoadErrorText(record->ErrorCode, language);
+    if (!record) return LoadFailure{0, Say(Text::kLoadUnknown, language, {"-"})};
+    if (record->ErrorCode != 0 || load->LoadResult != 1) {
+        HexLoadFault fault{};
+        QelHexGetFault(load.get(), &fault);
+        return LoadFailure{
+            record->ErrorCode,
+            DescribeLoadFault(LoadErrorText(record->ErrorCode, language), fault, language)};
+    }
 
     return qel::commands::ImageFromLoad(*load, *record, path);
 }

@@ -15,8 +15,13 @@ namespace qelcli {
 
 using qel::commands::LoadedImage;
 
+struct LoadFailure {
+    uint32_t code = 0;  // the loader's code (QelHEX_...); 0 when the load could not start
+    std::string text;   // what is wrong, and where
+};
+
 // markerMode: 0 program image, 1 single-writer firmware, 2 gang-writer firmware.
-std::variant<LoadedImage, std::string> LoadImageFile(const std::string& path, uint32_t markerMode,
+std::variant<LoadedImage, LoadFailure> LoadImageFile(const std::string& path, uint32_t markerMode,
                                                      std::chrono::milliseconds timeout,
                                                      Language language);
 

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "cli_fixture.h"
+#include "devctl/qel.h"
 
 namespace e2e {
 namespace {
@@ -277,6 +278,32 @@ TEST_F(TransfersTest, OutputsGoThroughLinksAndNeverReplaceOtherThanRegularFiles)
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     for (const auto& entry : fs::directory_iterator(root_))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos);
+}
+
+// An image the loader refuses ends with the loader's code, in the failure and the result alike,
+// and the text names the line at fault.
+TEST_F(TransfersTest, ImageLoadFailuresCarryTheLoadersCode) {
+    struct Case {
+        const char* name;
+        std::string content;
+        int64_t code;
+        const char* text;  // part of the text
+    };
+    const Case cases[] = {
+        {"checksum", ":0400100001020304E3\n:00000001FF\n", QelHEX_CHECKSUM, "(line 1)"},
+        {"comment line", ":0400100001020304E2\n# more\n:00000001FF\n", QelHEX_MALFORMED, "line 2"},
+        {"no data", ":00000001FF\n", QelHEX_NO_DATA, "no data record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(Path("bad.hex")) << c.content;
+        CliOutput run = Kestrin({"image", "inspect", Path("bad.hex")});
+        EXPECT_EQ(run.exit, 4);
+        EXPECT_EQ(run.ResultNumber("code"), c.code);
+        ASSERT_EQ(run.Events("failure").size(), 1u);
+        EXPECT_EQ(run.Events("failure")[0]->Find("code")->AsInteger(), c.code);
+        EXPECT_NE(run.ResultText("text").find(c.text), std::string::npos) << run.out;
+    }
 }
 
 TEST_F(TransfersTest, TextsFollowTheLocaleUnlessTheLanguageIsGiven) {
