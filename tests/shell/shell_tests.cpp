@@ -3,8 +3,11 @@
 // and the texts of the set-up panel and the About box.
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,6 +43,12 @@ class ScriptedBoxes final : public MessageBoxes {
     std::vector<std::string> asked;
 };
 
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
 QStringList MenuTitles(QMainWindow& window) {
     QStringList titles;
     for (QAction* action : window.menuBar()->actions()) titles << action->text();
@@ -59,6 +68,48 @@ QStringList ToolLabels(QMainWindow& window) {
     }
     return labels;
 }
+
+// A simulated gang writer "t" in its own writer directory, seeded with the sample parameter
+// file, setting (slot 1, default) and the demo image; stopped when the test ends.
+class SimulatedWriter {
+  public:
+    explicit SimulatedWriter(const QStringList& faults) {
+        const QString source = QStringLiteral(QEL_SOURCE_DIR);
+        const QString state = dir_.path() + "/state";
+        writers_ = dir_.path() + "/writers";
+        QDir().mkpath(writers_);
+        QProcess seed;
+        seed.start(QEL_WRITER_SIM,
+                   {"seed", "--state", state, "--prm", source + "/samples/family1.prs", "--set",
+                    "1", source + "/samples/family1.set", "--default", "1", "--image", "1",
+                    source + "/cli/demo/demo-image.hex"});
+        seeded_ = seed.waitForFinished(20000) && seed.exitCode() == 0;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QEL_WRITER_DIR", writers_);
+        daemon_.setProcessEnvironment(env);
+        daemon_.start(QEL_WRITER_SIM, QStringList{"--variant", "gang", "--name", "t", "--state",
+                                                  state, "--speed", "50"} +
+                                          faults);
+        qputenv("QEL_WRITER_DIR", writers_.toUtf8());
+    }
+    ~SimulatedWriter() {
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+        qputenv("QEL_WRITER_DIR", previous_);
+    }
+    bool Ready() {
+        if (!seeded_) return false;
+        for (int i = 0; i < 200 && !QFileInfo::exists(writers_ + "/t.sock"); ++i) QTest::qWait(25);
+        return QFileInfo::exists(writers_ + "/t.sock");
+    }
+
+  private:
+    QByteArray previous_ = qgetenv("QEL_WRITER_DIR");
+    QTemporaryDir dir_;
+    QString writers_;
+    QProcess daemon_;
+    bool seeded_ = false;
+};
 
 }  // namespace
 
@@ -195,6 +246,60 @@ class ShellTests : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(boxes.shown.size(), size_t(2), 10000);
         QVERIFY(window.action(kCmdReconnect)->isEnabled());
         QCOMPARE(window.traceText().count("Flash Open OK"), 2);
+    }
+
+    // The EPV from the toolbar against a simulated writer: the cells of every socket, the
+    // picture of a failed one and the message naming it.
+    void epvAgainstSimulatedWriter_data() {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<int>("failedSocket");  // 0: none
+        QTest::newRow("all OK") << QStringList{} << QStringList(8, "OK") << 0;
+        QStringList third(8, "OK");
+        third[2] = "NG";
+        QTest::newRow("socket 3 fails with 43")
+            << QStringList{"--target-fault", "3:43"} << third << 3;
+    }
+    void epvAgainstSimulatedWriter() {
+        QFETCH(QStringList, faults);
+        QFETCH(QStringList, cells);
+        QFETCH(int, failedSocket);
+        SimulatedWriter writer(faults);
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        MainWindow window(kGangShell, Language::English, WindowOptions{"t", true, true}, &boxes);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        QVERIFY(window.action(kCmdEpv)->isEnabled());
+        for (int i = 0; i < 8; ++i) QCOMPARE(window.socket(i)->picture(), SocketPicture::Normal);
+
+        auto* bar = window.findChild<QToolBar*>(QStringLiteral("toolbar"));
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(window.action(kCmdEpv)));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!window.engine().State().idle);
+        QVERIFY(!window.action(kCmdBlank)->isEnabled());  // one command at a time
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 30000);
+
+        QStringList shownCells;
+        for (int i = 0; i < 8; ++i) shownCells << window.socket(i)->cell(2);
+        QCOMPARE(shownCells, cells);
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(window.socket(i)->picture(),
+                     i + 1 == failedSocket ? SocketPicture::Failed : SocketPicture::Normal);
+        }
+        if (failedSocket == 0) {
+            QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        } else {
+            QCOMPARE(boxes.shown.size(), size_t(1));
+            QVERIFY2(QString::fromStdString(boxes.shown[0]).startsWith("Kestrin|KV 3 : "),
+                     boxes.shown[0].c_str());
+            QCOMPARE(QString::fromStdString(boxes.shown[0]).count("KV "), 1);
+        }
+        QVERIFY(window.action(kCmdEpv)->isEnabled());  // ready for the next target
+        QVERIFY(window.traceText().contains(">>COMMAND: AutoProcedure(Epv)"));
+        QVERIFY(window.traceText().contains(" msec"));
     }
 
     void commandsWithoutEngineSayNotAvailable() {

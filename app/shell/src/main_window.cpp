@@ -18,8 +18,8 @@
 #include "command_table.h"
 #include "qel_window_adapter.h"
 #include "qt_message_boxes.h"
-#include "request_table.h"
 #include "session_engine.h"
+#include "shell_requests.h"
 #include "shell_texts.h"
 #include "socket_cell.h"
 #include "ui_main_view.h"
@@ -31,21 +31,23 @@ void InitShellResources() {
 namespace qelshell {
 namespace {
 
+using qel::commands::RequestKind;
+
 struct DeviceCommand {
     int id;
-    uint32_t request;
+    RequestKind request;
 };
 
 // Menu and toolbar commands that send a device request.
 constexpr DeviceCommand kDeviceCommands[] = {
-    {kCmdBlank, kReqBlank},
-    {kCmdErase, kReqErase},
-    {kCmdProgram, kReqProgram},
-    {kCmdVerify, kReqVerify},
-    {kCmdEpv, kReqEpv},
-    {kCmdSecurity, kReqSecurity},
-    {kCmdChecksum, kReqDeviceChecksum},
-    {kCmdSignature, kReqSignature},
+    {kCmdBlank, RequestKind::kBlank},
+    {kCmdErase, RequestKind::kErase},
+    {kCmdProgram, RequestKind::kProgram},
+    {kCmdVerify, RequestKind::kVerify},
+    {kCmdEpv, RequestKind::kEpv},
+    {kCmdSecurity, RequestKind::kSecurity},
+    {kCmdChecksum, RequestKind::kDeviceChecksum},
+    {kCmdSignature, RequestKind::kSignature},
 };
 
 QString Text(const std::string& text) {

@@ -1,26 +1,31 @@
 #include "session_engine.h"
 
+#include <result_texts.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <thread>
 
 #include "panel_format.h"
-#include "request_table.h"
+#include "shell_requests.h"
 #include "shell_texts.h"
 
 namespace qelshell {
 namespace {
 
-// A setting of the link that the library keeps but no operation reads: zeros serve.
-constexpr uint8_t kResetSetup[28] = {};
+using qel::commands::Next;
+using qel::commands::Outcome;
+using qel::commands::OutcomeKind;
+using qel::commands::Record;
+using qel::commands::RequestKind;
 
-// Result codes of a link that no longer carries frames.
-constexpr uint32_t kUsbFailures[] = {QelERR_SHORT_WRITE, QelERR_SHORT_READ, QelERR_READ_FAILED};
 constexpr uint32_t kStorageBroken = 255;
 constexpr uint32_t kStorageReadErrors[] = {34, 35};
 constexpr uint32_t kNoneTileCode = 44;
-constexpr uint32_t kStartFailureStep = 12;  // DstCmd of a start record: start exchange failed
+constexpr uint32_t kStartFailureStep = 12;   // DstCmd of a start record: start exchange failed
+constexpr uint32_t kStartButtonNumber = 35;  // records not traced
+constexpr uint32_t kButtonMaskNumber = 36;   // records that leave the status line alone
 
 template <size_t N>
 bool OneOf(uint32_t value, const uint32_t (&set)[N]) {
@@ -28,10 +33,6 @@ bool OneOf(uint32_t value, const uint32_t (&set)[N]) {
         if (v == value) return true;
     }
     return false;
-}
-
-bool IsFinal(const ProgressRecord& record) {
-    return record.Val == 100 && record.Max == 100;
 }
 
 std::string Field(const char* text, size_t size) {
@@ -75,7 +76,7 @@ void SessionEngine::Open(QelWindow* window, const std::string& writerName) {
         std::memset(session_->SocketEnabled, 0, sizeof session_->SocketEnabled);
         session_->EnglishMessages = language_ == Language::English ? 1 : 0;
     }
-    Send(kReqStart);
+    Send(RequestKind::kStart);
     Publish();
 }
 
@@ -86,6 +87,7 @@ void SessionEngine::Close() {
     // The worker may still use the buffers until the close has stopped it: free them after.
     QelFlshClose(session_);
     session_ = nullptr;
+    tracker_.reset();
     uploadBuffer_.reset();
     readBuffer_.reset();
 }
@@ -93,28 +95,31 @@ void SessionEngine::Close() {
 void SessionEngine::CloseForReconnect() {
     if (session_) QelFlshClose(session_);
     session_ = nullptr;
-    nextCmd_ = 0;
+    tracker_.reset();
     Trace(">>COMMAND: Reconnect");
 }
 
-void SessionEngine::Send(uint32_t number) {
-    const RequestRow* row = FindRequest(number);
-    if (!row) return;
+void SessionEngine::Send(RequestKind kind) {
+    const auto request = qel::commands::RequestFor(kind, variant_.gang);
+    const RequestLines* lines = LinesOf(kind);
+    if (!request || !lines) return;
     if (!session_) {
-        Trace(row->commandLine);
+        Trace(lines->commandLine);
         const ShellText warning =
-            number == kReqStart ? ShellText::FlashOpenNg : ShellText::NoWriterSession;
+            kind == RequestKind::kStart ? ShellText::FlashOpenNg : ShellText::NoWriterSession;
         boxes_.Show(BoxIcon::Warning, variant_.product, TextOf(warning, language_));
-        nextCmd_ = 0;
+        tracker_.reset();
         state_.linkLost = true;
         Publish();
         return;
     }
-    if (row->device) ClearDisplay();
+    if (request->device) ClearDisplay();
     state_.idle = false;
     Publish();
-    nextCmd_ = number;
-    QelFlshReset(session_, kResetSetup);
+    tracker_.emplace(*request, true);
+    if (const uint32_t posted = qel::commands::SendReset(*session_); posted != QelOK) {
+        LinkLost(TextOf(ShellText::NoWriterSession, language_));
+    }
 }
 
 void SessionEngine::SetTraceOn(bool on) {
@@ -148,79 +153,78 @@ bool SessionEngine::DeviceReadyNow() const {
 
 void SessionEngine::OnNotify(uint32_t message) {
     if (message != QelWM_SESSION_NOTIFY || !session_) return;
-    ProgressRecord* fetched = QelFlshGetProg(session_);
-    if (!fetched) return;
-    ProgressRecord& record = *fetched;
+    Record record;
+    if (!qel::commands::FetchRecord(*session_, record)) return;
+    ShowRecord(record);
+    if (!tracker_) return;
 
-    std::string line = Field(record.Text, sizeof record.Text);
+    // With no writer attached the reset's failure comes from the idle worker; the tracker
+    // takes it as the reset's failure all the same.
+    const bool duringReset = tracker_->AwaitingReset();
+    const qel::commands::Step step = tracker_->OnRecord(record);
+    switch (step.next) {
+        case Next::kSendRequest:
+            SendStageTwo();
+            break;
+        case Next::kStartPoll:
+            StartPoll();
+            break;
+        case Next::kDone: {
+            const RequestKind kind = tracker_->request().kind;
+            tracker_.reset();
+            Success(kind);
+            break;
+        }
+        case Next::kFailed:
+            tracker_.reset();
+            Failure(record, step.outcome, duringReset);
+            break;
+        case Next::kIgnore:
+        case Next::kContinue:
+            // The first of two final records of a successful start fills the bar.
+            if (record.Ends() && record.err == 0 && record.final != 0) view_.ShowProgress(100);
+            break;
+    }
+}
+
+void SessionEngine::ShowRecord(const Record& record) {
+    std::string line = record.text;
     if (!state_.idle) {
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - commandStart_);
         line = Format("%s  %d msec", line.c_str(), int(elapsed.count()));
     }
-    if (record.DstSts != 35 && record.Seq != QelSEQ_RESET) Trace(line);
-    if (record.DstSts != 35 && record.DstSts != 36 && record.Seq != QelSEQ_RESET) {
-        view_.ShowStatusLine(Field(record.Title, sizeof record.Title));
+    if (record.dstSts != kStartButtonNumber && record.seq != QelSEQ_RESET) Trace(line);
+    if (record.dstSts != kStartButtonNumber && record.dstSts != kButtonMaskNumber &&
+        record.seq != QelSEQ_RESET) {
+        view_.ShowStatusLine(record.title);
     }
-    view_.ShowProgress(int(record.Val));
-    if (record.Seq == QelSEQ_PROGRESS) ShowPollCells();
-
-    // A final failure while a reset is awaited is the reset's failure, whatever its Seq: with no
-    // writer attached the worker reports it from its idle state.
-    if (nextCmd_ != 0 && IsFinal(record) && (record.Seq == QelSEQ_RESET || record.Err != 0)) {
-        StageTwo(record);
-        return;
-    }
-    if (record.Seq == QelSEQ_RESET) return;
-    if (!IsFinal(record)) {
-        StartPoll(record);
-        return;
-    }
-    if (record.Err != 0) {
-        Failure(record);
-    } else if (record.Final != 0) {
-        view_.ShowProgress(100);
-        record.Final = 0;
-    } else {
-        Success(record);
-    }
+    view_.ShowProgress(int(record.val));
+    if (record.seq == QelSEQ_PROGRESS) ShowPollCells();
 }
 
-void SessionEngine::StageTwo(const ProgressRecord& record) {
-    const uint32_t number = nextCmd_;
-    nextCmd_ = 0;
+void SessionEngine::SendStageTwo() {
+    const qel::commands::Request& request = tracker_->request();
+    const RequestLines* lines = LinesOf(request.kind);
     view_.ShowProgress(0);
-    if (record.Err != 0) {
-        LinkLost(Format("%s [Error Code : %02x]", Field(record.Text, sizeof record.Text).c_str(),
-                        record.Err));
-        return;
-    }
-    const RequestRow* row = FindRequest(number);
-    if (!row) return;
-    Trace(row->dispatchLine);
-    if (row->timed) {
+    Trace(lines->dispatchLine);
+    if (lines->timed) {
         state_.idle = false;
         state_.deviceReady = false;
     }
-    session_->DstSts = number;
-    if (row->device) session_->CompletionTag = number;
     commandStart_ = Clock::now();
     Publish();
-    if (row->post(session_) != QelOK) {
+    if (const uint32_t posted = qel::commands::SendRequest(*session_, request); posted != QelOK) {
+        tracker_.reset();
         LinkLost(TextOf(ShellText::NoWriterSession, language_));
     }
 }
 
-void SessionEngine::StartPoll(ProgressRecord& record) {
-    const RequestRow* row = FindRequest(record.DstSts);
-    if (!row || !row->device) return;
-    // Once per command: the record's tag is cleared so later start records do not poll again.
-    record.DstSts = 0;
-    session_->DstSts = kReqProgressPoll;
+void SessionEngine::StartPoll() {
     for (uint32_t socket = 0; socket < variant_.sockets; ++socket) {
         view_.ShowSocketCell(int(socket), 2, "");
     }
-    QelProgress(session_, 0);
+    qel::commands::StartPoll(*session_);
 }
 
 void SessionEngine::ShowPollCells() {
@@ -240,19 +244,19 @@ void SessionEngine::ShowPollCells() {
     }
 }
 
-void SessionEngine::Success(const ProgressRecord& record) {
-    if (record.DstSts == kReqStart) {
+void SessionEngine::Success(RequestKind kind) {
+    if (kind == RequestKind::kStart) {
         ShowStartResult();
         // The start does not tell the stored image; without it the device commands would stay
         // grey until the operator downloads an image again. Ask the writer for it.
         if (session_->DefaultSetPresent != 0) {
-            Send(kReqImageInfo);
+            Send(RequestKind::kImageInfo);
             return;
         }
     }
-    if (record.DstSts == kReqImageInfo) view_.ShowPanel(PanelFrom(*session_, language_));
-    if (record.DstSts == kReqSetDelete) {
-        Send(kReqStart);
+    if (kind == RequestKind::kImageInfo) view_.ShowPanel(PanelFrom(*session_, language_));
+    if (kind == RequestKind::kSetDelete) {
+        Send(RequestKind::kStart);
         return;
     }
     BackToIdle();
@@ -260,12 +264,12 @@ void SessionEngine::Success(const ProgressRecord& record) {
 
 void SessionEngine::ShowStartResult() {
     view_.ShowPanel(PanelFrom(*session_, language_));
-    const auto& writer = session_->SocketVersions;  // gang: the sockets' versions
+    const auto& versions = session_->SocketVersions;
     for (uint32_t i = 0; i < variant_.sockets; ++i) {
-        const bool fitted = writer[i] != 0xFFFF;
+        const bool fitted = versions[i] != 0xFFFF;
         session_->SocketEnabled[i] = fitted ? 1 : 0;
         view_.ShowSocketPicture(int(i), fitted ? SocketPicture::Normal : SocketPicture::Empty);
-        about_.sockets[i] = SocketVersionFrom(writer[i], session_->SocketValues[i]);
+        about_.sockets[i] = SocketVersionFrom(versions[i], session_->SocketValues[i]);
     }
     about_.serialNumber = Field(session_->DeviceSerial, sizeof session_->DeviceSerial);
     const uint16_t own = session_->StartInfoValue;  // the writer's own version, major first
@@ -273,16 +277,17 @@ void SessionEngine::ShowStartResult() {
         WriterVersionText(uint8_t(own >> 8), uint8_t(own), session_->BuildNumber);
 }
 
-void SessionEngine::Failure(const ProgressRecord& record) {
-    if (OneOf(record.Err, kUsbFailures)) {
-        LinkLost(TextOf(ShellText::UsbError, language_));
+void SessionEngine::Failure(const Record& record, const Outcome& outcome, bool duringReset) {
+    if (outcome.kind == OutcomeKind::kLinkFailure) {
+        LinkLost(duringReset ? Format("%s [Error Code : %02x]", record.text.c_str(), record.err)
+                             : std::string(TextOf(ShellText::UsbError, language_)));
         return;
     }
-    if (record.DstCmd == kStartFailureStep && record.Err == kStorageBroken) {
+    if (record.dstCmd == kStartFailureStep && record.err == kStorageBroken) {
         LinkLost(TextOf(ShellText::NandHardwareBroke, language_));
         return;
     }
-    if (record.DstCmd == kStartFailureStep && OneOf(record.Err, kStorageReadErrors)) {
+    if (record.dstCmd == kStartFailureStep && OneOf(record.err, kStorageReadErrors)) {
         // The writer cannot start from a default setting it cannot read: it is deleted, and
         // the deletion's completion starts the session again.
         boxes_.Show(BoxIcon::Error, variant_.product,
@@ -291,24 +296,26 @@ void SessionEngine::Failure(const ProgressRecord& record) {
                      session_->DefaultSetNumber));
         session_->DeleteSetNumber = uint8_t(session_->DefaultSetNumber);
         session_->DeleteMode = 0;
-        Send(kReqSetDelete);
+        Send(RequestKind::kSetDelete);
         return;
     }
+    TargetFailure(record);
+}
+
+void SessionEngine::TargetFailure(const Record& record) {
+    const bool english = language_ == Language::English;
     std::string text;
-    const std::string recordText = Field(record.Text, sizeof record.Text);
     for (uint32_t i = 0; i < variant_.sockets; ++i) {
         const SocketState& socket = session_->Sockets[i];
         if (!session_->SocketEnabled[i] || socket.Active != 1 || socket.SocketError == 0) continue;
-        const std::string cause =
-            socket.SocketError == record.Err ? recordText : Format("code %u", socket.SocketError);
-        text += Format("KV %d : %s  \n", int(i + 1), cause.c_str());
+        text += Format("KV %d : %s  \n", int(i + 1),
+                       qel::messages::TargetStatusText(socket.SocketError, english));
         if (socket.SocketError == kNoneTileCode) {
             view_.ShowSocketPicture(int(i), SocketPicture::Absent);
         }
     }
-    if (text.empty()) text = recordText;
+    if (text.empty()) text = record.text;
     boxes_.Show(BoxIcon::Error, variant_.product, text);
-    nextCmd_ = 0;
     view_.ShowProgress(0);
     BackToIdle();
 }
@@ -317,7 +324,7 @@ void SessionEngine::LinkLost(const std::string& message) {
     boxes_.Show(BoxIcon::Error, variant_.product, message);
     Trace(message);
     Trace(TextOf(ShellText::LinkLostHint, language_));
-    nextCmd_ = 0;
+    tracker_.reset();
     state_.idle = true;
     state_.deviceReady = false;
     state_.linkLost = true;

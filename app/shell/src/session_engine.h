@@ -8,11 +8,14 @@
 // commands are greyed and Reconnect opens a new session.
 #pragma once
 
+#include <commands/record.h>
+#include <commands/request_tracker.h>
 #include <devctl/qel.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "about_facts.h"
@@ -43,8 +46,9 @@ class SessionEngine {
     // One posted message of the library.
     void OnNotify(uint32_t message);
 
-    // Stage 1 of a request: trace, reset, remember the request for stage 2.
-    void Send(uint32_t number);
+    // Stage 1 of a request: reset, remember the request for stage 2. A request this writer
+    // does not have is ignored.
+    void Send(qel::commands::RequestKind kind);
 
     void SetTraceOn(bool on);
     bool TraceOn() const { return traceOn_; }
@@ -59,12 +63,15 @@ class SessionEngine {
     void Trace(const std::string& line);
     void ClearDisplay();
     void Publish();
-    void StageTwo(const ProgressRecord& record);
-    void StartPoll(ProgressRecord& record);
+    void ShowRecord(const qel::commands::Record& record);
+    void SendStageTwo();
+    void StartPoll();
     void ShowPollCells();
-    void Success(const ProgressRecord& record);
+    void Success(qel::commands::RequestKind kind);
     void ShowStartResult();
-    void Failure(const ProgressRecord& record);
+    void Failure(const qel::commands::Record& record, const qel::commands::Outcome& outcome,
+                 bool duringReset);
+    void TargetFailure(const qel::commands::Record& record);
     void LinkLost(const std::string& message);
     void BackToIdle();
     bool DeviceReadyNow() const;
@@ -80,7 +87,7 @@ class SessionEngine {
     QelWindow* window_ = nullptr;
     std::string writerName_;
 
-    uint32_t nextCmd_ = 0;
+    std::optional<qel::commands::RequestTracker> tracker_;
     bool traceOn_ = false;
     CommandState state_;
     Clock::time_point commandStart_{};

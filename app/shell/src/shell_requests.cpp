@@ -1,0 +1,36 @@
+#include "shell_requests.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace qelshell {
+namespace {
+
+using qel::commands::RequestKind;
+
+constexpr RequestLines kLines[] = {
+    {RequestKind::kBlank, ">>COMMAND: Blank Check", ">>COMMAND: Blank Check", true},
+    {RequestKind::kErase, ">>COMMAND: Erase", ">>COMMAND: Erase", true},
+    {RequestKind::kProgram, ">>COMMAND: Program", ">>COMMAND: Program", true},
+    {RequestKind::kVerify, ">>COMMAND: Verify", ">>COMMAND: Verify", true},
+    {RequestKind::kSecurity, ">>COMMAND: Security", ">>COMMAND: Security", true},
+    {RequestKind::kDeviceChecksum, ">>COMMAND: Device Checksum", ">>COMMAND: Device Checksum",
+     true},
+    {RequestKind::kEpv, ">>COMMAND: AutoProcedure(Epv)", ">>COMMAND: AutoProcedure(Epv)", true},
+    {RequestKind::kSignature, ">>COMMAND: Signature", ">>COMMAND: Signature Read", true},
+    {RequestKind::kStart, ">>COMMAND: Start Command", ">>COMMAND: Start Command", true},
+    {RequestKind::kImageInfo, ">>COMMAND: Hex Info UplLoad", ">>COMMAND: HEX Info UpLoad Command",
+     true},
+    {RequestKind::kSetDelete, ">>SET List Delete Command", ">>COMMAND: SET File Delete Command",
+     false},
+};
+
+}  // namespace
+
+const RequestLines* LinesOf(qel::commands::RequestKind kind) {
+    auto it = std::find_if(std::begin(kLines), std::end(kLines),
+                           [kind](const RequestLines& row) { return row.kind == kind; });
+    return it == std::end(kLines) ? nullptr : &*it;
+}
+
+}  // namespace qelshell
