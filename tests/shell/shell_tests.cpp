@@ -366,6 +366,13 @@ class ShellTests : public QObject {
         QCOMPARE(QString::fromStdString(StampText(field, Language::Japanese)), japanese);
     }
 
+    void supplyVoltageTexts() {
+        QCOMPARE(SupplyVoltageText(0x50), std::string("5V"));
+        QCOMPARE(SupplyVoltageText(0x33), std::string("3.3V"));
+        QCOMPARE(SupplyVoltageText(0x00), std::string("ﾀｰｹﾞｯﾄ電圧"));
+        QCOMPARE(SupplyVoltageText(0x07), std::string());  // unknown byte: shown empty
+    }
+
     void versionTexts() {
         QCOMPARE(LibraryVersionText(115), std::string("V1.15"));
         QCOMPARE(LibraryVersionText(140), std::string("V1.40"));

@@ -60,7 +60,21 @@ std::string DeviceName(const SessionBlock& session, std::span<const uint8_t> ima
     return record ? record->name : std::string();
 }
 
+struct VoltageRow {
+    uint8_t code;
+    const char* text;
+};
+
+constexpr VoltageRow kVoltages[] = {{0x50, "5V"}, {0x33, "3.3V"}, {0x00, "ﾀｰｹﾞｯﾄ電圧"}};
+
 }  // namespace
+
+std::string SupplyVoltageText(uint8_t code) {
+    for (const VoltageRow& row : kVoltages) {
+        if (row.code == code) return row.text;
+    }
+    return {};
+}
 
 std::string WithThousands(uint32_t value) {
     std::string digits = std::to_string(value);
@@ -83,9 +97,12 @@ std::string StampText(std::span<const char, 14> stamp, Language language) {
     return day + "/" + month + "/" + year + " " + time;
 }
 
-PanelTexts PanelFrom(const SessionBlock& session, Language language) {
+PanelTexts PanelFrom(const SessionBlock& session, Language language, bool gang) {
     PanelTexts texts;
-    texts.setNumber = std::to_string(session.DefaultSetNumber);
+    if (gang) texts.setNumber = std::to_string(session.DefaultSetNumber);
+    if (!gang && session.DefaultSetPresent) {
+        texts.setNumber = SupplyVoltageText(session.SettingImage[set::kSupplyVoltage]);
+    }
     if (session.DefaultSetPresent) {
         std::span<const uint8_t> image(session.SettingImage);
         texts.settingFile = Field(&image[set::kSettingFileName], set::kSettingFileNameSize);

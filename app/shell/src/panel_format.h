@@ -19,7 +19,10 @@ std::string WithThousands(uint32_t value);
 // untrusted: shown garbled they would read as a real date).
 std::string StampText(std::span<const char, 14> stamp, Language language);
 
-// Every text of the set-up and HEX File groups from the session's fields.
-PanelTexts PanelFrom(const SessionBlock& session, Language language);
+// Every text of the set-up and HEX File groups from the session's fields. The single writer's
+// first row is the supply voltage of the default setting instead of its slot number.
+PanelTexts PanelFrom(const SessionBlock& session, Language language, bool gang);
+// The supply-voltage byte of a single writer's setting as the set-up dialog names it.
+std::string SupplyVoltageText(uint8_t code);
 
 }  // namespace qelshell

@@ -254,7 +254,8 @@ void SessionEngine::Success(RequestKind kind) {
             return;
         }
     }
-    if (kind == RequestKind::kImageInfo) view_.ShowPanel(PanelFrom(*session_, language_));
+    if (kind == RequestKind::kImageInfo)
+        view_.ShowPanel(PanelFrom(*session_, language_, variant_.gang));
     if (kind == RequestKind::kSetDelete) {
         Send(RequestKind::kStart);
         return;
@@ -263,7 +264,7 @@ void SessionEngine::Success(RequestKind kind) {
 }
 
 void SessionEngine::ShowStartResult() {
-    view_.ShowPanel(PanelFrom(*session_, language_));
+    view_.ShowPanel(PanelFrom(*session_, language_, variant_.gang));
     const auto& versions = session_->SocketVersions;
     for (uint32_t i = 0; i < variant_.sockets; ++i) {
         const bool fitted = versions[i] != 0xFFFF;
