@@ -10,7 +10,9 @@
 //   intermediate records of the request or the poll   → kContinue (progress in `record.val`)
 //   final record with Err ≠ 0                         → kFailed, `outcome` classified
 //   final success (announced with Final: one more)    → kDone
-// A record of another operation (the tail of an earlier one) gives kIgnore.
+// A record of another operation (the tail of an earlier one) gives kIgnore. The tracker only
+// decides what is sent next; showing records (trace, progress, socket cells) stays with the
+// front end, for every record it fetches.
 #pragma once
 
 #include "outcome.h"

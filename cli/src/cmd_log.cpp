@@ -5,28 +5,12 @@
 
 #include "code_texts.h"
 #include "commands.h"
+#include "commands/log_history.h"
 #include "connection.h"
 #include "requests.h"
 #include "ui_texts.h"
 
 namespace qelcli {
-namespace {
-
-constexpr size_t kButtonOperation = 105;
-constexpr uint32_t kHistoryRows = 31;
-
-// What the writer's button starts, named as the log heading shows it.
-const char* OperationName(uint8_t index) {
-    static constexpr const char* kNames[] = {"", "EPV", "Verify", "Erase", "Blank Check"};
-    return index < std::size(kNames) ? kNames[index] : "";
-}
-
-// The counts are signed on the writer; a negative one is shown as 0.
-uint32_t Count(uint32_t raw) {
-    return int32_t(raw) < 0 ? 0 : raw;
-}
-
-}  // namespace
 
 ExitCode RunLogShow(Context& context) {
     constexpr const char* kCommand = "log show";
@@ -39,15 +23,16 @@ ExitCode RunLogShow(Context& context) {
     if (!info.ok()) return EndWithOutcome(context, kCommand, info);
 
     const SessionBlock& block = session.Block();
-    const uint32_t ok = Count(block.LogCounters[0]);
-    const uint32_t ng = Count(block.LogCounters[1]);
-    const char* operation = OperationName(block.SettingImage[kButtonOperation]);
+    const LogHistory log = LogHistoryOf(block);
+    const uint32_t ok = log.okCount;
+    const uint32_t ng = log.ngCount;
+    const char* operation = log.operation.c_str();
     std::vector<std::string> history;
     std::string lines = Say(Text::kLogSummary, context.language,
                             {operation, std::to_string(ok), std::to_string(ng)});
-    const uint32_t rows = std::min(ng, kHistoryRows);
+    const uint32_t rows = uint32_t(log.rows.size());
     for (uint32_t i = 0; i < rows; ++i) {
-        const uint16_t code = block.LogInfo[i];
+        const uint16_t code = log.rows[i].code;
         const std::string text = Trimmed(TargetStatusText(code, context.language));
         history.push_back(JsonObject()
                               .Add("number", ng - i)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/log_history.h"
 #include "commands/parameter_file.h"
 #include "commands/read_back.h"
 #include "commands/setting_file.h"
@@ -270,6 +271,34 @@ TEST(ReadBack, EachGangSocketGetsItsNumberedFileAndTheRangeComesFromTheSetting) 
     PutLe32(session->SettingImage, set::kRangeEnd, 0x3FFF);
     PutLe32(session->SettingImage, set::kRangeStart, 0x4000);  // starts past its end
     EXPECT_FALSE(ReadRangeOf(*session).Fits());
+}
+
+TEST(LogHistory, ShowsAtMost31RowsNumberedFromTheNgCountDown) {
+    auto session = EmptySession();
+    EXPECT_TRUE(LogHistoryOf(*session).Empty());
+    for (uint16_t i = 0; i < 31; ++i) session->LogInfo[i] = uint16_t(40 + i);
+    session->LogCounters[0] = 7;
+    session->LogCounters[1] = 40;
+    session->SettingImage[set::kButtonOperation] = 2;
+    LogHistory log = LogHistoryOf(*session);
+    EXPECT_EQ(log.operation, "Verify");
+    EXPECT_EQ(log.okCount, 7u);
+    ASSERT_EQ(log.rows.size(), 31u);
+    EXPECT_EQ(log.rows.front().number, 40u);
+    EXPECT_EQ(log.rows.front().code, 40);
+    EXPECT_EQ(log.rows.back().number, 10u);
+    EXPECT_EQ(log.rows.back().code, 70);
+
+    session->LogCounters[1] = 2;
+    EXPECT_EQ(LogHistoryOf(*session).rows.size(), 2u);
+    // Negative counts read as 0; an unknown operation has no name.
+    session->LogCounters[0] = uint32_t(-5);
+    session->LogCounters[1] = uint32_t(-1);
+    session->SettingImage[set::kButtonOperation] = 9;
+    log = LogHistoryOf(*session);
+    EXPECT_TRUE(log.Empty());
+    EXPECT_TRUE(log.rows.empty());
+    EXPECT_EQ(log.operation, "");
 }
 
 }  // namespace
