@@ -1,11 +1,9 @@
-// Hexadecimal digits of image and parameter texts, decoded through one lookup per digit pair.
+// Hexadecimal digits of image texts: checked, decoded and summed sixteen characters a step.
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #if defined(__SSE2__)
@@ -14,7 +12,7 @@
 
 namespace qel::files {
 
-// Set in a pair's table entry when either character is not a hexadecimal digit.
+// Set in a decoded pair when either character is not a hexadecimal digit.
 inline constexpr uint16_t kNotHexPair = 0x100;
 
 constexpr int HexDigitValue(unsigned c) {
@@ -24,39 +22,26 @@ constexpr int HexDigitValue(unsigned c) {
     return -1;
 }
 
-// Indexed by the two characters as one native 16-bit word, so that the hot loop loads a pair
-// with a single read. Only the ~500 entries of real digit pairs are ever hot: the table costs a
-// few cache lines in practice.
-using HexPairTable = std::array<uint16_t, 65536>;
-
-constexpr unsigned PairIndex(unsigned first, unsigned second) {
-    return std::endian::native == std::endian::little ? first | second << 8 : first << 8 | second;
-}
-
-constexpr HexPairTable MakeHexPairTable() {
-    HexPairTable table{};
-    for (unsigned first = 0; first < 256; ++first) {
-        for (unsigned second = 0; second < 256; ++second) {
-            const int high = HexDigitValue(first);
-            const int low = HexDigitValue(second);
-            table[PairIndex(first, second)] =
-                (high < 0 || low < 0) ? kNotHexPair : uint16_t(high << 4 | low);
-        }
-    }
+// One entry per character: its value, or 0xFF when it is no hexadecimal digit. 256 bytes stay in
+// the first-level cache; the record's first pair (its count) is decoded through it while the
+// record's characters are still arriving from memory.
+constexpr std::array<uint8_t, 256> MakeHexDigitTable() {
+    std::array<uint8_t, 256> table{};
+    for (unsigned c = 0; c < 256; ++c) table[c] = uint8_t(HexDigitValue(c));  // -1 -> 0xFF
     return table;
 }
 
-inline constexpr HexPairTable kHexPairs = MakeHexPairTable();
+inline constexpr std::array<uint8_t, 256> kHexDigits = MakeHexDigitTable();
 
+// The byte of two characters, or kNotHexPair when either is no digit.
 inline uint16_t DecodeHexPair(uint8_t first, uint8_t second) {
-    return kHexPairs[PairIndex(first, second)];
+    const uint8_t high = kHexDigits[first];
+    const uint8_t low = kHexDigits[second];
+    return ((high | low) & 0xF0) != 0 ? kNotHexPair : uint16_t(high << 4 | low);
 }
 
-// The pair starting at `at`, read as one word.
 inline uint16_t DecodeHexPairAt(const uint8_t* at) {
-    uint16_t word;
-    std::memcpy(&word, at, sizeof word);
-    return kHexPairs[word];
+    return DecodeHexPair(at[0], at[1]);
 }
 
 #if defined(__SSE2__)

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "files/image_parser.h"
 #include "files/image_summary.h"
@@ -31,6 +33,22 @@ StepOutcome AllocateImage(LoadShare& share) {
     std::memset(share.image.data(), 0xFF, kAddressSpace);
     share.context->Image = share.image.data();
     return {};
+}
+
+// The text and the image are independent, and taking either from the kernel is about a third
+// of a load's time: the image is made ready on a second thread while this one reads. Without a
+// second thread the two run one after the other.
+StepOutcome ReadTextWhileImageIsPrepared(LoadShare& share) {
+    StepOutcome image;
+    std::thread preparer;
+    try {
+        preparer = std::thread([&share, &image] { image = AllocateImage(share); });
+    } catch (const std::system_error&) {
+        image = AllocateImage(share);
+    }
+    const StepOutcome text = ReadText(share);
+    if (preparer.joinable()) preparer.join();
+    return text.error != QelOK ? text : image;
 }
 
 StepOutcome ParseText(LoadShare& share) {
@@ -92,7 +110,7 @@ size_t LiveLoadCount() {
 }
 
 std::span<const LoadStep> StandardLoadSteps() {
-    static constexpr LoadStep kSteps[] = {ReadText, AllocateImage, ParseText};
+    static constexpr LoadStep kSteps[] = {ReadTextWhileImageIsPrepared, ParseText};
     return kSteps;
 }
 
