@@ -12,6 +12,9 @@ QEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   srecord
   qt6-base-dev qt6-svg-dev fonts-noto-cjk xvfb xauth
+  # Debian packages of the project (scripts/package.sh) and their test: dpkg-shlibdeps and
+  # dpkg-architecture, file (CPack), lintian, desktop-file-validate, man's page check.
+  dpkg-dev file lintian desktop-file-utils man-db
 )
 
 qel_missing_packages() {

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <string>
 
 #include "commands.h"
+#include "devctl/qel.h"
+#include "qel_version.h"
 #include "ui_texts.h"
 
 namespace qelcli {
@@ -35,6 +38,16 @@ void AddGlobals(CLI::App& app, GlobalOptions& globals) {
                    "seconds without any answer after which a command ends with exit code 3")
         ->check(CLI::Range(1u, 3600u))
         ->capture_default_str();
+}
+
+// "kestrin-cli 1.0.0" and the library it runs on, with its interface version shown as the About
+// box shows it (115 -> V1.15).
+std::string VersionText(const CliVariant& variant) {
+    const std::string digits = std::to_string(QelGetVersion());
+    const std::string library =
+        digits.size() < 2 ? digits : "V" + digits.substr(0, 1) + "." + digits.substr(1);
+    return std::string(variant.program) + " " + qel::kProgramVersion +
+           "\nlibrary: " + (variant.gang ? "libtarrow " : "libostrel ") + library;
 }
 
 CLI::App* Sub(CLI::App& parent, const char* name, const char* help) {
@@ -88,6 +101,9 @@ int RunApp(const CliVariant& variant, int argc, char** argv) {
     CLI::App app{std::string(variant.program) + ": command line of the " +
                  std::string(variant.product) + " writer"};
     app.require_subcommand(1);
+    app.set_version_flag(
+        "--version", [&variant] { return VersionText(variant); },
+        "show the program's and the library's versions and exit");
     app.footer(
         "Exit codes: 0 every targeted socket OK; 1 a target failed on some socket; 2 the writer "
         "refused or reported a storage error; 3 link or USB failure, or no answer in time; 4 bad "
@@ -194,6 +210,8 @@ int RunApp(const CliVariant& variant, int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         // The option may be the faulty one: fall back to the locale.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "qel_version.h"
 #include "sim/option_text.h"
 #include "sim/seed.h"
 #include "sim/socket_server.h"
@@ -161,6 +162,7 @@ int RunSeed(const SeedTexts& texts) {
 
 int main(int argc, char** argv) {
     CLI::App app{"writer-sim: a simulated writer served as a virtual writer"};
+    app.set_version_flag("--version", std::string("writer-sim ") + qel::kProgramVersion);
     sim::WriterOptions options;
     sim::VirtualWriterIdentity identity;
     ServeTexts texts;
