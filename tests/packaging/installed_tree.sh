@@ -53,6 +53,10 @@ while read -r package arch depends; do
     [ "$want" = "-" ] && continue
     grep -qxF -- "$want" <<<"$names" || fail "$package: Depends lacks $want ($actual)"
   done
+  if [ "$gui" = 1 ] && { [ "$package" = kestrin ] || [ "$package" = dovelin ]; }; then
+    # Qt loads the SVG plugins of the windows at run time: no NEEDED entry tells shlibdeps.
+    grep -qxF libqt6svg6 <<<"$names" || fail "$package: Depends lacks libqt6svg6 ($actual)"
+  fi
 done <<EOF
 libtarrow1     host  libc6,libstdc++6,libftdi1-2
 libostrel1     host  libc6,libstdc++6,libftdi1-2
@@ -102,8 +106,8 @@ for row in "libtarrow.so.1 libtarrow.so.1.15.0" "libostrel.so.1 libostrel.so.1.4
   objdump -p "$libdir/$file" | grep -q "SONAME *$soname\$" || fail "$file: SONAME is not $soname"
 done
 # Installed programs search the system's folders only (no build-tree RPATH left behind).
-for file in usr/bin/kestrin-cli usr/bin/dovelin-cli usr/bin/writer-sim; do
-  if objdump -p "$root/$file" | grep -qE "RPATH|RUNPATH"; then fail "/$file keeps an RPATH"; fi
+for file in "$root"/usr/bin/* "$libdir"/lib*.so.1; do
+  if objdump -p "$file" | grep -qE "RPATH|RUNPATH"; then fail "${file#"$root"} keeps an RPATH"; fi
 done
 
 # The udev rules: the FTDI vendor, the writer's product text, seat access and the plugdev group.
@@ -132,9 +136,18 @@ kestrin-cli kestrin-cli $version libtarrow V1.15
 dovelin-cli dovelin-cli $version libostrel V1.40
 writer-sim writer-sim $version
 EOF
+if [ "$gui" = 1 ]; then
+  for program in Kestrin Dovelin; do
+    out="$(QT_QPA_PLATFORM=offscreen in_root "$root/usr/bin/$program" --version 2>&1)" ||
+      fail "$program --version exits $?"
+    grep -qF "$program" <<<"$out" || fail "$program --version: $out"
+  done
+fi
 out="$(in_root "$root/usr/bin/writer-sim" --help 2>&1)" || fail "writer-sim --help exits $?"
 grep -q -- "--variant" <<<"$out" || fail "writer-sim --help shows no options: $out"
-for row in "kestrin-cli libtarrow.so.1" "dovelin-cli libostrel.so.1"; do
+linked=("kestrin-cli libtarrow.so.1" "dovelin-cli libostrel.so.1")
+[ "$gui" = 1 ] && linked+=("Kestrin libtarrow.so.1" "Dovelin libostrel.so.1")
+for row in "${linked[@]}"; do
   read -r program lib <<<"$row"
   where="$(in_root ldd "$root/usr/bin/$program" | awk -v lib="$lib" '$1 == lib { print $3 }')"
   [ "$where" = "$libdir/$lib" ] || fail "$program loads $lib from '$where', not from the root"
@@ -147,7 +160,7 @@ cat >"$work/uses_library.cpp" <<'EOF'
 int main() { std::printf("%d\n", QelGetVersion()); }
 EOF
 while read -r lib version; do
-  flags="$(PKG_CONFIG_PATH= PKG_CONFIG_LIBDIR="$libdir/pkgconfig" \
+  flags="$(PKG_CONFIG_PATH='' PKG_CONFIG_LIBDIR="$libdir/pkgconfig" \
     pkg-config --define-variable=prefix="$root/usr" --cflags --libs "$lib")" ||
     fail "pkg-config $lib"
   # shellcheck disable=SC2086
