@@ -56,6 +56,7 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds) {
 }
 
 bool Save(QWidget& widget, const QString& path) {
+    if (auto* window = qobject_cast<qelshell::MainWindow*>(&widget)) window->traceText();
     QApplication::processEvents();
     const bool saved = widget.grab().save(path, "PNG");
     std::fprintf(stderr, "%s %s (%dx%d)\n", saved ? "wrote" : "could not write", qPrintable(path),
@@ -66,6 +67,8 @@ bool Save(QWidget& widget, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -95,6 +98,8 @@ int main(int argc, char** argv) {
         }
         return 1;
     }
+    std::fprintf(stderr, "set-up panel filled %lld ms after the program started\n",
+                 static_cast<long long>(sinceStart.elapsed()));
     if (parser.isSet(epv)) {
         window.action(qelshell::kCmdEpv)->trigger();
         if (!WaitFor([&] { return !engine.State().idle; }, 2000) ||

@@ -22,6 +22,7 @@
 #include "shell_requests.h"
 #include "shell_texts.h"
 #include "socket_cell.h"
+#include "trace_buffer.h"
 #include "ui_main_view.h"
 
 void InitShellResources() {
@@ -150,6 +151,7 @@ void MainWindow::BuildView() {
     ui_->progressStrip->setRange(0, 100);
     ui_->progressStrip->setPosition(0);
     ui_->traceBox->setFocusPolicy(Qt::ClickFocus);
+    trace_ = new TraceBuffer(ui_->traceBox);
     // Value fields get room for their longest texts (32-character file names, a clock with its
     // multiplier and "On Target") up front and never grow: the window has a fixed size.
     const int valueWidth = fontMetrics().horizontalAdvance(QString(30, QLatin1Char('n'))) + 8;
@@ -273,7 +275,7 @@ SocketCell* MainWindow::socket(int index) const {
 }
 
 QString MainWindow::traceText() const {
-    return ui_->traceBox->toPlainText();
+    return trace_->Text();
 }
 
 QString MainWindow::statusLine() const {
@@ -281,12 +283,11 @@ QString MainWindow::statusLine() const {
 }
 
 void MainWindow::AppendTrace(const std::string& line) {
-    ui_->traceBox->appendPlainText(Text(line));
-    ui_->traceBox->verticalScrollBar()->setValue(ui_->traceBox->verticalScrollBar()->maximum());
+    trace_->Append(Text(line));
 }
 
 void MainWindow::ClearTrace() {
-    ui_->traceBox->clear();
+    trace_->Clear();
 }
 
 void MainWindow::ShowStatusLine(const std::string& text) {

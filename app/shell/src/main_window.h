@@ -27,6 +27,7 @@ class NotifyReceiver;
 class QelWindowAdapter;
 class SessionEngine;
 class SocketCell;
+class TraceBuffer;
 
 struct WindowOptions {
     std::string writerName;   // empty: the first writer of this kind
@@ -46,7 +47,7 @@ class MainWindow final : public QMainWindow, private ShellView {
     QAction* action(int id) const;
     SocketCell* socket(int index) const;
     SessionEngine& engine() { return *engine_; }
-    QString traceText() const;
+    QString traceText() const;  // includes lines not yet shown
     QString statusLine() const;
 
   protected:
@@ -81,6 +82,7 @@ class MainWindow final : public QMainWindow, private ShellView {
     std::unique_ptr<Ui::MainView> ui_;
     std::map<int, QAction*> actions_;
     std::array<SocketCell*, 8> sockets_{};
+    TraceBuffer* trace_ = nullptr;
     CommandState state_;
     bool shown_ = false;
     bool closing_ = false;
