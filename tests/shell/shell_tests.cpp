@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "session_engine.h"
 #include "shell_variant.h"
 #include "socket_cell.h"
+#include "version_check.h"
 
 using namespace qelshell;
 
@@ -371,6 +373,39 @@ class ShellTests : public QObject {
         QCOMPARE(SupplyVoltageText(0x33), std::string("3.3V"));
         QCOMPARE(SupplyVoltageText(0x00), std::string("ﾀｰｹﾞｯﾄ電圧"));
         QCOMPARE(SupplyVoltageText(0x07), std::string());  // unknown byte: shown empty
+    }
+
+    // Unit versions as MAJOR * 256 + MINOR; the session holds them as bytes, major first.
+    void unitVersionChecks_data() {
+        QTest::addColumn<QList<int>>("versions");  // -1: no unit
+        QTest::addColumn<int>("result");
+        QTest::newRow("two equal, recent") << QList<int>{0x0203, 0x0203} << int(UnitCheck::Ok);
+        QTest::newRow("two differ") << QList<int>{0x0203, 0x0204} << int(UnitCheck::VersionsDiffer);
+        QTest::newRow("one old") << QList<int>{0x0201} << int(UnitCheck::FirmwareOld);
+        QTest::newRow("oldest accepted") << QList<int>{0x0202} << int(UnitCheck::Ok);
+        QTest::newRow("gaps ignored") << QList<int>{-1, 0x0205, -1, 0x0205} << int(UnitCheck::Ok);
+        QTest::newRow("no unit") << QList<int>{-1, -1} << int(UnitCheck::Ok);
+        QTest::newRow("differ wins over old")
+            << QList<int>{0x0201, 0x0203} << int(UnitCheck::VersionsDiffer);
+    }
+    void unitVersionChecks() {
+        QFETCH(QList<int>, versions);
+        QFETCH(int, result);
+        std::vector<uint16_t> raw;
+        for (int v : versions) {
+            const uint8_t bytes[2] = {uint8_t(v >> 8), uint8_t(v)};
+            uint16_t held = 0xFFFF;
+            if (v >= 0) std::memcpy(&held, bytes, 2);
+            raw.push_back(held);
+        }
+        QCOMPARE(int(CheckUnits(raw)), result);
+    }
+
+    void writerVersionChecks() {
+        QVERIFY(WriterFirmwareOld(0x0101, true));
+        QVERIFY(!WriterFirmwareOld(0x0102, true));
+        QVERIFY(WriterFirmwareOld(0x0202, false));
+        QVERIFY(!WriterFirmwareOld(0x0203, false));
     }
 
     void versionTexts() {

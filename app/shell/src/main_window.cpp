@@ -55,6 +55,11 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The single writer's start command must end within this time.
+constexpr int kStartTimeoutMs = 5000;
+// How often the gang writer is asked whether its start button was pressed.
+constexpr int kStartButtonPollMs = 850;
+
 bool InVariant(const ShellVariant& variant, uint8_t mask) {
     return (mask & (variant.gang ? kGangOnly : kSingleOnly)) != 0;
 }
@@ -90,6 +95,13 @@ MainWindow::MainWindow(const ShellVariant& variant, Language language, WindowOpt
         ui_->serialCheck->setChecked(false);
         RunCommand(kCmdSerialEpv);
     });
+    startTimer_ = new QTimer(this);
+    startTimer_->setSingleShot(true);
+    startTimer_->setInterval(kStartTimeoutMs);
+    connect(startTimer_, &QTimer::timeout, this, [this] { engine_->OnStartTimeout(); });
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setInterval(kStartButtonPollMs);
+    connect(pollTimer_, &QTimer::timeout, this, [this] { engine_->PollStartButton(); });
     state_.linkLost = !options_.openSession;
     UpdateActions();
 }
@@ -234,7 +246,7 @@ void MainWindow::ShowAbout() {
 }
 
 void MainWindow::UpdateActions() {
-    const bool hasLink = !state_.linkLost;
+    const bool hasLink = !state_.linkLost && !state_.updateRequired;
     for (const auto& [id, action] : actions_) {
         const CommandRow* row = FindCommand(id);
         if (!row) continue;
@@ -321,6 +333,19 @@ void MainWindow::ShowSocketCell(int socket, int cell, const std::string& text) {
 
 void MainWindow::ShowSocketPicture(int socket, SocketPicture picture) {
     if (SocketCell* target = this->socket(socket)) target->setPicture(picture);
+}
+
+void MainWindow::SetStartTimer(bool armed) {
+    if (armed) {
+        startTimer_->start();
+    } else {
+        startTimer_->stop();
+    }
+}
+
+void MainWindow::StartButtonPoll(bool on) {
+    if (on && !pollTimer_->isActive()) pollTimer_->start();
+    if (!on) pollTimer_->stop();
 }
 
 void MainWindow::ApplyCommandState(const CommandState& state) {

@@ -16,6 +16,7 @@
 
 class QAction;
 class QLabel;
+class QTimer;
 
 namespace Ui {
 class MainView;
@@ -73,6 +74,8 @@ class MainWindow final : public QMainWindow, private ShellView {
     void ShowSocketCell(int socket, int cell, const std::string& text) override;
     void ShowSocketPicture(int socket, SocketPicture picture) override;
     void ApplyCommandState(const CommandState& state) override;
+    void SetStartTimer(bool armed) override;
+    void StartButtonPoll(bool on) override;
 
     const ShellVariant& variant_;
     Language language_;
@@ -83,6 +86,8 @@ class MainWindow final : public QMainWindow, private ShellView {
     std::map<int, QAction*> actions_;
     std::array<SocketCell*, 8> sockets_{};
     TraceBuffer* trace_ = nullptr;
+    QTimer* startTimer_ = nullptr;
+    QTimer* pollTimer_ = nullptr;
     CommandState state_;
     bool shown_ = false;
     bool closing_ = false;

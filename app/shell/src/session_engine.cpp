@@ -10,6 +10,7 @@
 #include "panel_format.h"
 #include "shell_requests.h"
 #include "shell_texts.h"
+#include "version_check.h"
 
 namespace qelshell {
 namespace {
@@ -82,6 +83,8 @@ void SessionEngine::Open(QelWindow* window, const std::string& writerName) {
 
 void SessionEngine::Close() {
     if (!session_) return;
+    view_.StartButtonPoll(false);
+    view_.SetStartTimer(false);
     QelFlshGUIQuit(session_);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // The worker may still use the buffers until the close has stopped it: free them after.
@@ -96,6 +99,9 @@ void SessionEngine::CloseForReconnect() {
     if (session_) QelFlshClose(session_);
     session_ = nullptr;
     tracker_.reset();
+    pending_.reset();
+    view_.StartButtonPoll(false);
+    view_.SetStartTimer(false);
     Trace(">>COMMAND: Reconnect");
 }
 
@@ -103,8 +109,18 @@ void SessionEngine::Send(RequestKind kind) {
     const auto request = qel::commands::RequestFor(kind, variant_.gang);
     const RequestLines* lines = LinesOf(kind);
     if (!request || !lines) return;
+    if (tracker_) {
+        // One request at a time. An operator's command chosen while the program's own short
+        // exchange runs follows it; anything else waits for the operator to choose again.
+        if (quiet_ && !lines->Quiet()) {
+            pending_ = kind;
+            state_.idle = false;  // the operator sees the command taken at once
+            Publish();
+        }
+        return;
+    }
     if (!session_) {
-        Trace(lines->commandLine);
+        if (lines->commandLine) Trace(lines->commandLine);
         const ShellText warning =
             kind == RequestKind::kStart ? ShellText::FlashOpenNg : ShellText::NoWriterSession;
         boxes_.Show(BoxIcon::Warning, variant_.product, TextOf(warning, language_));
@@ -113,9 +129,12 @@ void SessionEngine::Send(RequestKind kind) {
         Publish();
         return;
     }
+    quiet_ = lines->Quiet();
     if (request->device) ClearDisplay();
-    state_.idle = false;
-    Publish();
+    if (!quiet_) {
+        state_.idle = false;
+        Publish();
+    }
     tracker_.emplace(*request, true);
     if (const uint32_t posted = qel::commands::SendReset(*session_); posted != QelOK) {
         LinkLost(TextOf(ShellText::NoWriterSession, language_));
@@ -162,6 +181,10 @@ void SessionEngine::OnNotify(uint32_t message) {
     // takes it as the reset's failure all the same.
     const bool duringReset = tracker_->AwaitingReset();
     const qel::commands::Step step = tracker_->OnRecord(record);
+    if (tracker_->request().kind == RequestKind::kStart &&
+        (step.next == Next::kDone || step.next == Next::kFailed)) {
+        view_.SetStartTimer(false);
+    }
     switch (step.next) {
         case Next::kSendRequest:
             SendStageTwo();
@@ -207,13 +230,14 @@ void SessionEngine::SendStageTwo() {
     const qel::commands::Request& request = tracker_->request();
     const RequestLines* lines = LinesOf(request.kind);
     view_.ShowProgress(0);
-    Trace(lines->dispatchLine);
+    if (lines->dispatchLine) Trace(lines->dispatchLine);
     if (lines->timed) {
         state_.idle = false;
         state_.deviceReady = false;
     }
     commandStart_ = Clock::now();
-    Publish();
+    if (!quiet_) Publish();
+    if (request.kind == RequestKind::kStart && !variant_.gang) view_.SetStartTimer(true);
     if (const uint32_t posted = qel::commands::SendRequest(*session_, request); posted != QelOK) {
         tracker_.reset();
         LinkLost(TextOf(ShellText::NoWriterSession, language_));
@@ -247,20 +271,87 @@ void SessionEngine::ShowPollCells() {
 void SessionEngine::Success(RequestKind kind) {
     if (kind == RequestKind::kStart) {
         ShowStartResult();
+        CheckVersions();
         // The start does not tell the stored image; without it the device commands would stay
         // grey until the operator downloads an image again. Ask the writer for it.
         if (session_->DefaultSetPresent != 0) {
+            BackToIdle();
             Send(RequestKind::kImageInfo);
             return;
         }
     }
-    if (kind == RequestKind::kImageInfo)
+    if (kind == RequestKind::kImageInfo) {
         view_.ShowPanel(PanelFrom(*session_, language_, variant_.gang));
+    }
     if (kind == RequestKind::kSetDelete) {
+        BackToIdle();
         Send(RequestKind::kStart);
         return;
     }
+    if (variant_.gang && (kind == RequestKind::kStart || kind == RequestKind::kImageInfo)) {
+        // Released while sockets are fitted and no update is due; masked otherwise.
+        MaskButtons(FittedSockets() == 0 || state_.updateRequired ? 1 : 0);
+        return;
+    }
+    if (kind == RequestKind::kButtonMask) {
+        view_.StartButtonPoll(session_->DefaultSetPresent != 0 && !state_.updateRequired);
+    }
+    if (kind == RequestKind::kStartButton && session_->StartButtonInfo != 0) {
+        // The operator pressed the writer's start button.
+        quiet_ = false;
+        Send(RequestKind::kEpv);
+        return;
+    }
     BackToIdle();
+}
+
+uint32_t SessionEngine::FittedSockets() const {
+    uint32_t fitted = 0;
+    for (uint32_t i = 0; i < variant_.sockets; ++i) fitted += session_->SocketEnabled[i] ? 1 : 0;
+    return fitted;
+}
+
+void SessionEngine::MaskButtons(uint8_t mask) {
+    session_->ButtonMask = mask;
+    BackToIdle();
+    Send(RequestKind::kButtonMask);
+}
+
+void SessionEngine::PollStartButton() {
+    if (!session_ || tracker_ || !state_.idle || state_.linkLost || state_.updateRequired) return;
+    Send(RequestKind::kStartButton);
+}
+
+void SessionEngine::OnStartTimeout() {
+    view_.SetStartTimer(false);
+    if (tracker_ && tracker_->request().kind == RequestKind::kStart) {
+        LinkLost(TextOf(ShellText::StartTimeout, language_));
+    }
+}
+
+void SessionEngine::CheckVersions() {
+    const uint16_t own = session_->StartInfoValue;  // major * 256 + minor
+    if (!variant_.gang) {
+        if (!singleVersionChecked_ && WriterFirmwareOld(own, false)) {
+            boxes_.Show(BoxIcon::Error, "Warning", TextOf(ShellText::SingleFirmwareOld, language_));
+        }
+        singleVersionChecked_ = true;
+        return;
+    }
+    if (WriterFirmwareOld(own, true)) {
+        boxes_.Show(BoxIcon::Error, "Warning", TextOf(ShellText::WriterFirmwareOld, language_));
+    }
+    const UnitCheck units = CheckUnits(session_->SocketVersions);
+    if (units == UnitCheck::Ok) {
+        state_.updateRequired = false;
+        return;
+    }
+    boxes_.Show(BoxIcon::Error, "Warning",
+                TextOf(units == UnitCheck::VersionsDiffer ? ShellText::UnitVersionsDiffer
+                                                          : ShellText::UnitFirmwareOld,
+                       language_));
+    // The writer commands stay off until the units' firmware is updated.
+    state_.updateRequired = true;
 }
 
 void SessionEngine::ShowStartResult() {
@@ -318,6 +409,11 @@ void SessionEngine::TargetFailure(const Record& record) {
     if (text.empty()) text = record.text;
     boxes_.Show(BoxIcon::Error, variant_.product, text);
     view_.ShowProgress(0);
+    if (variant_.gang && !quiet_) {
+        // A failed poll leaves the writer's buttons masked: release them while sockets are there.
+        MaskButtons(FittedSockets() == 0 ? 1 : 0);
+        return;
+    }
     BackToIdle();
 }
 
@@ -326,6 +422,9 @@ void SessionEngine::LinkLost(const std::string& message) {
     Trace(message);
     Trace(TextOf(ShellText::LinkLostHint, language_));
     tracker_.reset();
+    pending_.reset();
+    view_.StartButtonPoll(false);
+    view_.SetStartTimer(false);
     state_.idle = true;
     state_.deviceReady = false;
     state_.linkLost = true;
@@ -337,7 +436,17 @@ void SessionEngine::BackToIdle() {
     view_.ShowProgress(0);
     state_.idle = true;
     state_.deviceReady = DeviceReadyNow();
+    quiet_ = false;
     Publish();
+    RunPending();
+}
+
+bool SessionEngine::RunPending() {
+    if (!pending_ || tracker_) return false;
+    const RequestKind kind = *pending_;
+    pending_.reset();
+    Send(kind);
+    return true;
 }
 
 }  // namespace qelshell

@@ -50,6 +50,12 @@ class SessionEngine {
     // does not have is ignored.
     void Send(qel::commands::RequestKind kind);
 
+    // The gang writer's start-button poll (the view's timer): asks the writer whether its start
+    // button was pressed, when nothing else runs; a press starts the EPV.
+    void PollStartButton();
+    // The single writer's start command did not end in time.
+    void OnStartTimeout();
+
     void SetTraceOn(bool on);
     bool TraceOn() const { return traceOn_; }
 
@@ -74,6 +80,10 @@ class SessionEngine {
     void TargetFailure(const qel::commands::Record& record);
     void LinkLost(const std::string& message);
     void BackToIdle();
+    void CheckVersions();
+    void MaskButtons(uint8_t mask);
+    uint32_t FittedSockets() const;
+    bool RunPending();
     bool DeviceReadyNow() const;
 
     const ShellVariant& variant_;
@@ -88,6 +98,9 @@ class SessionEngine {
     std::string writerName_;
 
     std::optional<qel::commands::RequestTracker> tracker_;
+    bool quiet_ = false;  // the running request is one the program sent by itself
+    std::optional<qel::commands::RequestKind> pending_;  // chosen while a quiet one ran
+    bool singleVersionChecked_ = false;
     bool traceOn_ = false;
     CommandState state_;
     Clock::time_point commandStart_{};

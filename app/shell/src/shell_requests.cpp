@@ -23,6 +23,9 @@ constexpr RequestLines kLines[] = {
      true},
     {RequestKind::kSetDelete, ">>SET List Delete Command", ">>COMMAND: SET File Delete Command",
      false},
+    // Short exchanges the program sends by itself: nothing traced, the display left alone.
+    {RequestKind::kStartButton, nullptr, nullptr, false},
+    {RequestKind::kButtonMask, ">>COMMAND: Button Mask NG", nullptr, false},
 };
 
 }  // namespace

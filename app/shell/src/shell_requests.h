@@ -9,9 +9,10 @@ namespace qelshell {
 
 struct RequestLines {
     qel::commands::RequestKind kind;
-    const char* commandLine;   // traced when the command is chosen without a session
-    const char* dispatchLine;  // traced when its reset has completed
+    const char* commandLine;   // traced when the command is chosen without a session; may be null
+    const char* dispatchLine;  // traced when its reset has completed; null: nothing traced
     bool timed;                // its progress lines carry the elapsed milliseconds
+    bool Quiet() const { return dispatchLine == nullptr; }  // sent by the program itself
 };
 
 const RequestLines* LinesOf(qel::commands::RequestKind kind);

@@ -34,6 +34,22 @@ constexpr TextRow kTexts[] = {
     {ShellText::NoWriterSession,
      {"No session with the writer. Choose Reconnect.",
       "ライターとのセッションがありません。「再接続」を選んで下さい。"}},
+    {ShellText::WriterFirmwareOld,
+     {"Renew it because firmware version is old.",
+      "GANG ファームウェアバージョンが古いので更新して下さい"}},
+    {ShellText::SingleFirmwareOld,
+     {"Renew it because firmware version is old.",
+      "ファームウェアバージョンが古いので更新して下さい"}},
+    {ShellText::UnitVersionsDiffer,
+     {"Renew it because KV version is different.",
+      "KV バージョンが異なっていますので更新して下さい"}},
+    {ShellText::UnitFirmwareOld,
+     {"Renew it because KV firmware version is old.",
+      "KV ファームウェアバージョンが古いので更新して下さい"}},
+    {ShellText::StartTimeout,
+     {"A time-out occurred. Confirm Power switch configuration \nRestart a target and the GUI",
+      "タイムアウトが発生しました  Powerスイッチ設定を確認して "
+      "\nターゲット、GUIを再起動してください"}},
 };
 
 }  // namespace

@@ -14,6 +14,11 @@ enum class ShellText {
     FlashOpenNg,
     LinkLostHint,
     NoWriterSession,
+    WriterFirmwareOld,
+    SingleFirmwareOld,
+    UnitVersionsDiffer,
+    UnitFirmwareOld,
+    StartTimeout,
 };
 
 const char* TextOf(ShellText id, Language language);

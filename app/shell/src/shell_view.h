@@ -15,9 +15,10 @@ struct PanelTexts {
 
 // Which commands the window offers.
 struct CommandState {
-    bool idle = true;          // no writer operation runs
-    bool deviceReady = false;  // a default setting and a stored image are known
-    bool linkLost = false;     // the session ended after a fatal link fault: offer Reconnect
+    bool idle = true;             // no writer operation runs
+    bool deviceReady = false;     // a default setting and a stored image are known
+    bool linkLost = false;        // the session ended after a fatal link fault: offer Reconnect
+    bool updateRequired = false;  // the socket units need a firmware update: commands stay off
 };
 
 class ShellView {
@@ -32,6 +33,12 @@ class ShellView {
     virtual void ShowSocketCell(int socket, int cell, const std::string& text) = 0;
     virtual void ShowSocketPicture(int socket, SocketPicture picture) = 0;
     virtual void ApplyCommandState(const CommandState& state) = 0;
+    // The single writer's start-command time-out: armed before the start is posted, stopped by
+    // its final record. When it fires the view calls SessionEngine::OnStartTimeout.
+    virtual void SetStartTimer(bool armed) = 0;
+    // The gang writer's start-button poll: from the first successful start with a default
+    // setting the view calls SessionEngine::PollStartButton about every 850 ms.
+    virtual void StartButtonPoll(bool on) = 0;
 };
 
 }  // namespace qelshell
