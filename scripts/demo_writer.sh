@@ -19,8 +19,11 @@ qel_start_writer() {
   mkdir -p "$dir/state-$variant" "$dir/writers"
   export QEL_WRITER_DIR="$dir/writers"
   rm -f "$dir/writers/$name".*
+  # A single writer with current firmware: the programs warn about firmware older than 2.03.
+  local version=()
+  [ "$variant" = single ] && version=(--writer-version 2.05)
   "$QEL_ROOT/build/bin/writer-sim" --variant "$variant" --name "$name" \
-    --state "$dir/state-$variant" "$@" >"$dir/writer-sim-$name.log" 2>&1 &
+    --state "$dir/state-$variant" "${version[@]}" "$@" >"$dir/writer-sim-$name.log" 2>&1 &
   SIM_PID=$!
   for _ in $(seq 1 100); do
     [ -S "$dir/writers/$name.sock" ] && return 0
