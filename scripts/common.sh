@@ -8,7 +8,7 @@ QEL_JOBS="${QEL_JOBS:-$(nproc)}"
 # Debian packages the build and the tests need.
 QEL_PACKAGES=(
   build-essential cmake pkg-config
-  libboost-dev libftdi1-dev libcli11-dev
+  libboost-dev libftdi1-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   srecord
   qt6-base-dev qt6-svg-dev fonts-noto-cjk xvfb xauth

@@ -108,15 +108,12 @@ ExitCode RunFirmwareUpdate(Context& context, const std::string& file, bool units
     std::string versions = WriterVersionText(block);
     fields.Add("firmware", versions);
     if (context.variant.gang) {
-        std::vector<std::string> json;
+        auto json = JsonObject::Json::array();  // null where no unit is fitted
         for (unsigned i = 0; i < context.variant.sockets; ++i) {
             const SocketVersion v = SocketVersionOf(block, i);
-            if (v.fitted)
-                json.push_back(JsonQuoted(VersionText(v.major, v.minor)));
-            else
-                json.push_back("null");
+            json.push_back(v.fitted ? JsonObject::Json(VersionText(v.major, v.minor)) : nullptr);
         }
-        fields.AddRaw("socket_versions", JsonArray(json));
+        fields.Add("socket_versions", json);
     }
     return EndWithSuccess(context, kCommand, fields, Say(Text::kFirmwareUpdated, lang, {file}));
 }

@@ -29,7 +29,7 @@ struct Lines {
 
 void AddSockets(const Context& context, const SessionBlock& block, JsonObject& fields,
                 Lines& lines) {
-    std::vector<std::string> json;
+    std::vector<JsonObject> json;
     std::string shown;
     for (unsigned i = 0; i < context.variant.sockets; ++i) {
         const SocketVersion v = SocketVersionOf(block, i);
@@ -39,7 +39,7 @@ void AddSockets(const Context& context, const SessionBlock& block, JsonObject& f
             socket.Add("version", VersionText(v.major, v.minor));
             if (context.variant.gang) socket.Add("build", uint32_t(block.SocketValues[i]));
         }
-        json.push_back(socket.Text());
+        json.push_back(socket);
         std::string state = !v.fitted ? std::string(TextOf(Text::kLabelNotFitted, context.language))
                             : v.fault ? std::string(TextOf(Text::kLabelFault, context.language))
                                       : VersionText(v.major, v.minor);
@@ -47,7 +47,7 @@ void AddSockets(const Context& context, const SessionBlock& block, JsonObject& f
             state += " (" + std::to_string(block.SocketValues[i]) + ")";
         shown += (shown.empty() ? "" : "  ") + std::to_string(i + 1) + ":" + state;
     }
-    fields.AddRaw("sockets", JsonArray(json));
+    fields.Add("sockets", json);
     lines.Add(TextOf(Text::kLabelSocketVersions, context.language), shown);
 }
 
@@ -63,11 +63,10 @@ void AddStoredFiles(const Context& context, const SessionBlock& block, JsonObjec
         TextOf(Text::kLabelDefaultSlot, lang),
         defaultSlot ? std::to_string(*defaultSlot) : std::string(TextOf(Text::kLabelNone, lang)));
 
-    std::vector<std::string> prms;
+    std::vector<JsonObject> prms;
     const auto stored = StoredPrms(block);
     for (size_t i = 0; i < stored.size(); ++i) {
-        prms.push_back(
-            JsonObject().Add("number", stored[i].number).Add("name", stored[i].name).Text());
+        prms.push_back(JsonObject().Add("number", stored[i].number).Add("name", stored[i].name));
         const std::string line = std::to_string(stored[i].number) + "  " + stored[i].name;
         if (i == 0)
             lines.Add(TextOf(Text::kLabelParameterFiles, lang), line);
@@ -77,16 +76,16 @@ void AddStoredFiles(const Context& context, const SessionBlock& block, JsonObjec
     if (stored.empty())
         lines.Add(TextOf(Text::kLabelParameterFiles, lang),
                   std::string(TextOf(Text::kLabelNone, lang)));
-    fields.AddRaw("prm_files", JsonArray(prms));
+    fields.Add("prm_files", prms);
 
-    std::vector<std::string> slots;
+    std::vector<JsonObject> slots;
     bool first = true;
     for (const StoredSlot& slot : StoredSlots(block)) {
         const bool isDefault = defaultSlot && *defaultSlot == slot.slot;
         JsonObject json;
         json.Add("slot", slot.slot).Add("used", slot.used).Add("default", isDefault);
         json.Add("setting", slot.settingName).Add("prm", slot.prmName);
-        slots.push_back(json.Text());
+        slots.push_back(json);
         const std::string line = std::to_string(slot.slot) + (isDefault ? "* " : "  ") +
                                  (slot.used ? slot.settingName + "  (" + slot.prmName + ")"
                                             : std::string(TextOf(Text::kLabelNone, lang)));
@@ -96,7 +95,7 @@ void AddStoredFiles(const Context& context, const SessionBlock& block, JsonObjec
             lines.More(line);
         first = false;
     }
-    fields.AddRaw("slots", JsonArray(slots));
+    fields.Add("slots", slots);
 }
 
 }  // namespace
@@ -154,7 +153,7 @@ ExitCode RunInfo(Context& context) {
         const std::string stamp(block.ImageTimestamp, sizeof block.ImageTimestamp);
         JsonObject imageJson;
         imageJson.Add("name", name).Add("timestamp", stamp).Add("crc", Hex32(block.ImageCrc));
-        fields.AddRaw("image", imageJson.Text());
+        fields.Add("image", imageJson);
         lines.Add(TextOf(Text::kLabelStoredImage, lang),
                   name + "  " + stamp + "  CRC " + Hex32(block.ImageCrc));
     }

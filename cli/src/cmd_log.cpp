@@ -27,25 +27,22 @@ ExitCode RunLogShow(Context& context) {
     const uint32_t ok = log.okCount;
     const uint32_t ng = log.ngCount;
     const char* operation = log.operation.c_str();
-    std::vector<std::string> history;
+    std::vector<JsonObject> history;
     std::string lines = Say(Text::kLogSummary, context.language,
                             {operation, std::to_string(ok), std::to_string(ng)});
     const uint32_t rows = uint32_t(log.rows.size());
     for (uint32_t i = 0; i < rows; ++i) {
         const uint16_t code = log.rows[i].code;
         const std::string text = Trimmed(TargetStatusText(code, context.language));
-        history.push_back(JsonObject()
-                              .Add("number", ng - i)
-                              .Add("code", uint32_t(code))
-                              .Add("text", text)
-                              .Text());
+        history.push_back(
+            JsonObject().Add("number", ng - i).Add("code", uint32_t(code)).Add("text", text));
         char number[16];
         std::snprintf(number, sizeof number, "%03u", ng - i);
         lines += std::string("\n") + number + " " + text;
     }
     JsonObject fields;
     fields.Add("operation", operation).Add("ok_count", ok).Add("ng_count", ng);
-    fields.AddRaw("ng_history", JsonArray(history));
+    fields.Add("ng_history", history);
     context.reporter.Item("log", fields, lines);
     return EndWithSuccess(context, kCommand, {}, "");
 }

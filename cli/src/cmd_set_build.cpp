@@ -6,7 +6,7 @@
 #include "commands/operator_file.h"
 #include "commands/parameter_file.h"
 #include "file_texts.h"
-#include "json_in.h"
+#include "json_reader.h"
 #include "layer.h"
 #include "setup/setting_builder.h"
 #include "setup_json.h"
@@ -42,7 +42,7 @@ ExitCode RunSetBuild(Context& context, const std::string& prmPath, const std::st
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,
                               Say(Text::kSetupFileFault, lang, {where, fault->message}));
     }
-    auto setup = SetupFromJson(std::get<JsonValue>(parsed), prm.Image(), context.variant.gang);
+    auto setup = SetupFromJson(std::get<Json>(parsed), prm.Image(), context.variant.gang);
     if (auto* fault = std::get_if<SetupJsonFault>(&setup)) {
         const std::string where =
             fault->field.empty() ? setupPath : setupPath + ": " + fault->field;

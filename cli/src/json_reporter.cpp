@@ -56,12 +56,8 @@ class JsonReporter final : public Reporter {
     }
 
   private:
-    static void Emit(const JsonObject& head, const JsonObject& tail = {}) {
-        std::string text = head.Text();
-        if (!tail.Empty()) {
-            text.pop_back();  // '}'
-            text += ',' + tail.Text().substr(1);
-        }
+    static void Emit(JsonObject head, const JsonObject& tail = {}) {
+        const std::string text = head.Merge(tail).Text();
         std::fputs(text.c_str(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);

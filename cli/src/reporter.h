@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "exit_codes.h"
-#include "json_out.h"
+#include "json_fields.h"
 #include "language.h"
 
 namespace qelcli {

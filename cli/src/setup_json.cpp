@@ -19,10 +19,10 @@ Fault FaultAt(std::string field, std::string reason) {
     return SetupJsonFault{std::move(field), std::move(reason)};
 }
 
-Fault ReadInteger(const JsonValue& value, const std::string& field, int64_t low, int64_t high,
+Fault ReadInteger(const Json& value, const std::string& field, int64_t low, int64_t high,
                   int64_t& out) {
-    if (!value.IsNumber()) return FaultAt(field, "a number is expected");
-    auto integer = value.AsInteger();
+    if (!value.is_number()) return FaultAt(field, "a number is expected");
+    auto integer = IntegerOf(value);
     if (!integer || *integer < low || *integer > high) {
         return FaultAt(field, "a whole number from " + std::to_string(low) + " to " +
                                   std::to_string(high) + " is expected");
@@ -32,7 +32,7 @@ Fault ReadInteger(const JsonValue& value, const std::string& field, int64_t low,
 }
 
 template <typename T>
-Fault ReadNumberInto(const JsonValue& value, const std::string& field, int64_t low, int64_t high,
+Fault ReadNumberInto(const Json& value, const std::string& field, int64_t low, int64_t high,
                      T& out) {
     int64_t integer = 0;
     if (Fault fault = ReadInteger(value, field, low, high, integer)) return fault;
@@ -40,15 +40,15 @@ Fault ReadNumberInto(const JsonValue& value, const std::string& field, int64_t l
     return std::nullopt;
 }
 
-Fault ReadBool(const JsonValue& value, const std::string& field, bool& out) {
-    if (!value.IsBool()) return FaultAt(field, "true or false is expected");
-    out = value.AsBool();
+Fault ReadBool(const Json& value, const std::string& field, bool& out) {
+    if (!value.is_boolean()) return FaultAt(field, "true or false is expected");
+    out = value.get<bool>();
     return std::nullopt;
 }
 
-Fault ReadText(const JsonValue& value, const std::string& field, std::string& out) {
-    if (!value.IsString()) return FaultAt(field, "a text in double quotes is expected");
-    out = value.AsString();
+Fault ReadText(const Json& value, const std::string& field, std::string& out) {
+    if (!value.is_string()) return FaultAt(field, "a text in double quotes is expected");
+    out = value.get<std::string>();
     return std::nullopt;
 }
 
@@ -59,11 +59,11 @@ struct Choice {
 };
 
 template <typename E, size_t N>
-Fault ReadChoice(const JsonValue& value, const std::string& field, const Choice<E> (&choices)[N],
+Fault ReadChoice(const Json& value, const std::string& field, const Choice<E> (&choices)[N],
                  E& out) {
     std::string words;
     for (const auto& choice : choices) {
-        if (value.IsString() && value.AsString() == choice.word) {
+        if (value.is_string() && value.get_ref<const std::string&>() == choice.word) {
             out = choice.value;
             return std::nullopt;
         }
@@ -96,12 +96,12 @@ constexpr Choice<setup::ButtonOperation> kButtons[] = {
 
 // "2.5" reads as code 0x25: the integer part and the tenths, one nibble each, as the operator
 // sees multipliers listed.
-Fault ReadMultiplier(const JsonValue& value, const std::string& field, uint8_t& code) {
+Fault ReadMultiplier(const Json& value, const std::string& field, uint8_t& code) {
     std::string text;
-    if (value.IsString()) {
-        text = value.AsString();
-    } else if (value.IsNumber()) {
-        const double tenths = std::round(value.AsDouble() * 10);
+    if (value.is_string()) {
+        text = value.get<std::string>();
+    } else if (value.is_number()) {
+        const double tenths = std::round(value.get<double>() * 10);
         if (tenths >= 0 && tenths <= 159)
             text = std::to_string(int(tenths) / 10) + "." + std::to_string(int(tenths) % 10);
     }
@@ -125,17 +125,17 @@ Fault ReadMultiplier(const JsonValue& value, const std::string& field, uint8_t& 
 }
 
 // The device: its record index, or the device name shown in the device list.
-Fault ReadDevice(const JsonValue& value, std::span<const uint8_t> image, uint8_t& index) {
+Fault ReadDevice(const Json& value, std::span<const uint8_t> image, uint8_t& index) {
     const auto usable = prm::UsableDeviceIndices(image);
     std::string names;
     for (uint8_t i : usable) {
         auto record = prm::ReadDeviceRecord(image, i);
         if (!record) continue;
-        if (value.IsString() && record->name == value.AsString()) {
+        if (value.is_string() && record->name == value.get_ref<const std::string&>()) {
             index = i;
             return std::nullopt;
         }
-        if (value.IsNumber() && value.AsInteger() == int64_t(i)) {
+        if (value.is_number() && IntegerOf(value) == int64_t(i)) {
             index = i;
             return std::nullopt;
         }
@@ -171,7 +171,7 @@ setup::SetupRecord FreshSetup(const Defaults& d, uint8_t deviceIndex) {
     return r;
 }
 
-using MemberReader = std::function<Fault(const JsonValue&, setup::SetupRecord&)>;
+using MemberReader = std::function<Fault(const Json&, setup::SetupRecord&)>;
 
 struct Member {
     const char* key;
@@ -181,21 +181,23 @@ struct Member {
 
 template <typename Field>
 MemberReader Integer(Field setup::SetupRecord::*field, int64_t low, int64_t high, const char* key) {
-    return [=](const JsonValue& v, setup::SetupRecord& r) {
+    return [=](const Json& v, setup::SetupRecord& r) {
         return ReadNumberInto(v, key, low, high, r.*field);
     };
 }
 
 MemberReader Flag(bool setup::SetupRecord::*field, const char* key) {
-    return [=](const JsonValue& v, setup::SetupRecord& r) { return ReadBool(v, key, r.*field); };
+    return [=](const Json& v, setup::SetupRecord& r) { return ReadBool(v, key, r.*field); };
 }
 
 template <typename Group>
 MemberReader FlagGroup(Group setup::SetupRecord::*group, const char* key,
                        std::vector<std::pair<const char*, bool Group::*>> flags) {
-    return [=](const JsonValue& v, setup::SetupRecord& r) -> Fault {
-        if (!v.IsObject()) return FaultAt(key, "an object of true/false members is expected");
-        for (const auto& [name, value] : v.AsObject()) {
+    return [=](const Json& v, setup::SetupRecord& r) -> Fault {
+        if (!v.is_object()) return FaultAt(key, "an object of true/false members is expected");
+        for (const auto& member : v.items()) {
+            const std::string& name = member.key();
+            const Json& value = member.value();
             const std::string field = std::string(key) + "." + name;
             bool found = false;
             for (const auto& [flagName, flag] : flags) {
@@ -212,22 +214,19 @@ MemberReader FlagGroup(Group setup::SetupRecord::*group, const char* key,
 const std::vector<Member>& Members() {
     using R = setup::SetupRecord;
     static const std::vector<Member> members = {
-        {"name", false,
-         [](const JsonValue& v, R& r) { return ReadText(v, "name", r.settingFileName); }},
+        {"name", false, [](const Json& v, R& r) { return ReadText(v, "name", r.settingFileName); }},
         {"oscillator_hz", false, Integer(&R::oscillatorHz, 1, INT32_MAX, "oscillator_hz")},
         {"clock_source", false,
-         [](const JsonValue& v, R& r) {
+         [](const Json& v, R& r) {
              return ReadChoice(v, "clock_source", kClockSources, r.clockSource);
          }},
         {"multiplier", false,
-         [](const JsonValue& v, R& r) {
-             return ReadMultiplier(v, "multiplier", r.multiplierCode);
-         }},
+         [](const Json& v, R& r) { return ReadMultiplier(v, "multiplier", r.multiplierCode); }},
         {"multiplier_code", false, Integer(&R::multiplierCode, 0, 255, "multiplier_code")},
         {"serial_clock_hz", false, Integer(&R::serialClockHz, 0, INT32_MAX, "serial_clock_hz")},
         {"baud_rate", false, Integer(&R::baudRate, 0, INT32_MAX, "baud_rate")},
         {"operation", false,
-         [](const JsonValue& v, R& r) {
+         [](const Json& v, R& r) {
              return ReadChoice(v, "operation", kOperations, r.operationMode);
          }},
         {"start_block", false, Integer(&R::startBlock, 0, INT16_MAX, "start_block")},
@@ -249,19 +248,19 @@ const std::vector<Member>& Members() {
                     {"boot_block_reprogramming_disabled",
                      &setup::SecurityChecks::bootBlockReprogrammingDisabled}})},
         {"reset_vector", false,
-         [](const JsonValue& v, R& r) { return ReadText(v, "reset_vector", r.resetVectorText); }},
+         [](const Json& v, R& r) { return ReadText(v, "reset_vector", r.resetVectorText); }},
         {"boot_block_end", false, Integer(&R::bootBlockEnd, 0, 255, "boot_block_end")},
         {"fs_block_start", false, Integer(&R::fsBlockStart, 0, INT16_MAX, "fs_block_start")},
         {"fs_block_end", false, Integer(&R::fsBlockEnd, 0, INT16_MAX, "fs_block_end")},
         {"protection_address_display", false,
          Flag(&R::protectionAddressDisplay, "protection_address_display")},
         {"supply_voltage", true,
-         [](const JsonValue& v, R& r) {
+         [](const Json& v, R& r) {
              return ReadChoice(v, "supply_voltage", kSupplies, r.supplyVoltage);
          }},
         {"log_recording", true, Flag(&R::logRecording, "log_recording")},
         {"button_operation", true,
-         [](const JsonValue& v, R& r) {
+         [](const Json& v, R& r) {
              return ReadChoice(v, "button_operation", kButtons, r.buttonOperation);
          }},
         {"extension_time_us", true, Integer(&R::extensionTimeUs, 0, 4000000, "extension_time_us")},
@@ -273,13 +272,13 @@ const std::vector<Member>& Members() {
 
 }  // namespace
 
-SetupJsonResult SetupFromJson(const JsonValue& root, std::span<const uint8_t> parameterImage,
+SetupJsonResult SetupFromJson(const Json& root, std::span<const uint8_t> parameterImage,
                               bool gang) {
-    if (!root.IsObject()) return SetupJsonFault{"", "the set-up must be one JSON object"};
-    const JsonValue* name = root.Find("name");
-    if (!name) return SetupJsonFault{"name", "the setting file name is required"};
-    const JsonValue* device = root.Find("device");
-    if (!device) return SetupJsonFault{"device", "the device (record index or name) is required"};
+    if (!root.is_object()) return SetupJsonFault{"", "the set-up must be one JSON object"};
+    if (!root.contains("name")) return SetupJsonFault{"name", "the setting file name is required"};
+    const auto device = root.find("device");
+    if (device == root.end())
+        return SetupJsonFault{"device", "the device (record index or name) is required"};
 
     auto header = prm::ReadParameterHeader(parameterImage);
     if (!header) return SetupJsonFault{"", "the parameter file is too short"};
@@ -290,9 +289,11 @@ SetupJsonResult SetupFromJson(const JsonValue& root, std::span<const uint8_t> pa
         return SetupJsonFault{"device", "the device record lies outside the parameter file"};
 
     setup::SetupRecord result = FreshSetup({*header, *record}, deviceIndex);
-    if (root.Find("multiplier") && root.Find("multiplier_code"))
+    if (root.contains("multiplier") && root.contains("multiplier_code"))
         return SetupJsonFault{"multiplier", "give either multiplier or multiplier_code, not both"};
-    for (const auto& [key, value] : root.AsObject()) {
+    for (const auto& item : root.items()) {
+        const std::string& key = item.key();
+        const Json& value = item.value();
         if (key == "device") continue;
         const Member* member = nullptr;
         for (const Member& candidate : Members())

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "json_in.h"
+#include "json_reader.h"
 #include "setup/setup_record.h"
 
 namespace qelcli {
@@ -20,7 +20,7 @@ struct SetupJsonFault {
 using SetupJsonResult = std::variant<qel::setup::SetupRecord, SetupJsonFault>;
 
 // `gang` rejects the single writer's own fields instead of ignoring them silently.
-SetupJsonResult SetupFromJson(const JsonValue& root, std::span<const uint8_t> parameterImage,
+SetupJsonResult SetupFromJson(const Json& root, std::span<const uint8_t> parameterImage,
                               bool gang);
 
 }  // namespace qelcli

@@ -1,7 +1,8 @@
+// JSON in (set-up files, through the guarded reader) and out (--json events).
 #include <gtest/gtest.h>
 
-#include "json_in.h"
-#include "json_out.h"
+#include "json_fields.h"
+#include "json_reader.h"
 
 namespace qelcli {
 namespace {
@@ -9,17 +10,17 @@ namespace {
 TEST(JsonReader, ReadsNestedValuesInFileOrder) {
     auto parsed =
         ParseJson(R"( {"b": [1, -2.5e1, true, null], "a": {"x": "\u00e9\ud83d\ude00"}} )");
-    ASSERT_TRUE(std::holds_alternative<JsonValue>(parsed));
-    const JsonValue& root = std::get<JsonValue>(parsed);
-    ASSERT_EQ(root.AsObject().size(), 2u);
-    EXPECT_EQ(root.AsObject()[0].first, "b");
-    const auto& array = root.Find("b")->AsArray();
+    ASSERT_TRUE(std::holds_alternative<Json>(parsed));
+    const Json& root = std::get<Json>(parsed);
+    ASSERT_EQ(root.size(), 2u);
+    EXPECT_EQ(root.begin().key(), "b");
+    const Json& array = root.at("b");
     ASSERT_EQ(array.size(), 4u);
-    EXPECT_EQ(array[0].AsInteger(), 1);
-    EXPECT_DOUBLE_EQ(array[1].AsDouble(), -25.0);
-    EXPECT_TRUE(array[2].AsBool());
-    EXPECT_TRUE(array[3].IsNull());
-    EXPECT_EQ(root.Find("a")->Find("x")->AsString(), "\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(IntegerOf(array[0]), 1);
+    EXPECT_DOUBLE_EQ(array[1].get<double>(), -25.0);
+    EXPECT_TRUE(array[2].get<bool>());
+    EXPECT_TRUE(array[3].is_null());
+    EXPECT_EQ(root.at("a").at("x").get<std::string>(), "\xC3\xA9\xF0\x9F\x98\x80");
 }
 
 TEST(JsonReader, IntegersAreExactOrAbsent) {
@@ -34,12 +35,17 @@ TEST(JsonReader, IntegersAreExactOrAbsent) {
         {"1e3", 1000},
         {"2.5", std::nullopt},
         {"9007199254740993", 9007199254740993},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},  // beyond int64: not silently wrapped
+        {"-9223372036854775808", INT64_MIN},
         {"1e300", std::nullopt},
+        {"\"12\"", std::nullopt},
+        {"true", std::nullopt},
     };
     for (const Case& c : cases) {
         auto parsed = ParseJson(c.text);
-        ASSERT_TRUE(std::holds_alternative<JsonValue>(parsed)) << c.text;
-        EXPECT_EQ(std::get<JsonValue>(parsed).AsInteger(), c.integer) << c.text;
+        ASSERT_TRUE(std::holds_alternative<Json>(parsed)) << c.text;
+        EXPECT_EQ(IntegerOf(std::get<Json>(parsed)), c.integer) << c.text;
     }
 }
 
@@ -48,17 +54,22 @@ TEST(JsonReader, FaultsNameTheirPlace) {
         const char* text;
         size_t line;
         size_t column;
+        const char* says;  // part of the message
     };
     const Case cases[] = {
-        {"{\"a\": 1,\n \"a\": 2}", 2, 2},  // duplicate member
-        {"{\"a\": 01}", 1, 8},             // leading zero leaves text behind
-        {"[1, 2", 1, 6},                   // cut short
-        {"{\"a\" 1}", 1, 6},               // missing colon
-        {"\"tab\there\"", 1, 5},           // raw control character
-        {"\"\\ud800\"", 1, 2},             // lone surrogate
-        {"[1e400]", 1, 2},                 // out of range
-        {"", 1, 1},
-        {"{} {}", 1, 4},
+        {"{\"a\": 1,\n \"a\": 2}", 2, 2, "\"a\" appears twice"},
+        {"{\"k\\\"\": 1, \"k\\\"\": 2}", 1, 12, "appears twice"},  // escaped quote in the name
+        {"{\"a\": {\"b\": 1, \"b\": 2}}", 1, 16, "\"b\" appears twice"},
+        {"[{\"a\": 1}, {\"a\": 1, \"c\": 0, \"a\": 3}]", 1, 29, "\"a\" appears twice"},
+        {"{\"a\": 01}", 1, 8, ""},  // leading zero leaves text behind
+        {"[1, 2", 1, 6, ""},        // cut short
+        {"{\"a\" 1}", 1, 6, ""},    // missing colon
+        {"\"tab\there\"", 1, 5, "control character"},
+        {"\"\\ud800\"", 1, 8, "surrogate"},  // lone surrogate
+        {"[1,\n 1e400]", 2, 7, "overflow"},  // out of range: named once read
+        {"", 1, 1, ""},
+        {"{} {}", 1, 4, ""},
+        {"{\"a\": 1 /* no */}", 1, 9, ""},  // comments are not JSON
     };
     for (const Case& c : cases) {
         auto parsed = ParseJson(c.text);
@@ -66,46 +77,87 @@ TEST(JsonReader, FaultsNameTheirPlace) {
         const JsonError& error = std::get<JsonError>(parsed);
         EXPECT_EQ(error.line, c.line) << c.text << ": " << error.message;
         EXPECT_EQ(error.column, c.column) << c.text << ": " << error.message;
+        EXPECT_NE(error.message.find(c.says), std::string::npos) << c.text << ": " << error.message;
         EXPECT_FALSE(error.message.empty());
+        EXPECT_EQ(error.message.find("json.exception"), std::string::npos) << error.message;
+    }
+}
+
+TEST(JsonReader, TheSameNameInDifferentObjectsIsNoDuplicate) {
+    for (const char* text :
+         {R"({"a": {"x": 1}, "b": {"x": 2}, "x": 3})",
+          R"([{"a": 1}, {"a": 1}, {"b": {"a": [{"a": 0}]}}])", R"({"a": 1, "A": 2, "a ": 3})"}) {
+        EXPECT_TRUE(std::holds_alternative<Json>(ParseJson(text))) << text;
     }
 }
 
 TEST(JsonReader, DeepNestingIsRefusedNotRecursedInto) {
-    const std::string deep(100000, '[');
-    auto parsed = ParseJson(deep);
-    ASSERT_TRUE(std::holds_alternative<JsonError>(parsed));
-    EXPECT_NE(std::get<JsonError>(parsed).message.find("nesting"), std::string::npos);
-    std::string allowed = std::string(kJsonMaxDepth, '[') + std::string(kJsonMaxDepth, ']');
-    EXPECT_TRUE(std::holds_alternative<JsonValue>(ParseJson(allowed)));
-}
-
-TEST(JsonWriter, QuotesEveryTextAsValidJson) {
     struct Case {
         std::string text;
-        std::string quoted;
+        bool accepted;
+        size_t column;  // of the first bracket too deep, when refused
+    };
+    const auto nested = [](size_t depth, char open, char close) {
+        return std::string(depth, open) + std::string(depth, close);
+    };
+    std::string objects;
+    for (size_t i = 0; i <= kJsonMaxDepth; ++i) objects += "{\"a\":";
+    objects += "1" + std::string(kJsonMaxDepth + 1, '}');
+    const Case cases[] = {
+        {nested(kJsonMaxDepth, '[', ']'), true, 0},
+        {nested(kJsonMaxDepth + 1, '[', ']'), false, kJsonMaxDepth + 1},
+        {objects, false, kJsonMaxDepth * 5 + 1},  // after 32 times {"a":
+        {std::string(100000, '['), false, kJsonMaxDepth + 1},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseJson(c.text);
+        EXPECT_EQ(std::holds_alternative<Json>(parsed), c.accepted) << c.text.substr(0, 40);
+        if (auto* error = std::get_if<JsonError>(&parsed)) {
+            EXPECT_NE(error->message.find("nesting"), std::string::npos) << error->message;
+            EXPECT_EQ(error->column, c.column);
+        }
+    }
+}
+
+TEST(JsonFields, TextIsValidJsonWhateverTheWriterSent) {
+    struct Case {
+        std::string text;
+        std::string written;
     };
     const Case cases[] = {
         {"plain", "\"plain\""},
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
         {"line\r\n\t", "\"line\\r\\n\\t\""},
-        {std::string("\x01\x7F", 2), "\"\\u0001\\u007f\""},
+        {std::string("\x01\0", 2), "\"\\u0001\\u0000\""},
         {"ソケット", "\"ソケット\""},
-        {"\xFF\xC3", "\"\\u00ff\\u00c3\""},             // invalid UTF-8 bytes from a writer
-        {"\xE3\x82", "\"\\u00e3\\u0082\""},             // cut-off sequence
-        {"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},  // encoded surrogate
+        {"\xFF\xC3", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},  // invalid bytes become U+FFFD
+        {"ok\xE3\x82", "\"ok\xEF\xBF\xBD\""},          // a cut-off sequence
+        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // an encoded surrogate
     };
-    for (const Case& c : cases) EXPECT_EQ(JsonQuoted(c.text), c.quoted);
+    for (const Case& c : cases) {
+        const std::string line = JsonObject().Add("text", c.text).Text();
+        EXPECT_EQ(line, "{\"text\":" + c.written + "}");
+        EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+    }
 }
 
-TEST(JsonWriter, ObjectKeepsOrderAndRoundTrips) {
+TEST(JsonFields, MembersKeepTheirOrderAndNest) {
     JsonObject object;
-    object.Add("event", "socket").Add("socket", 3).Add("ok", false).AddNull("serial");
-    object.AddRaw("list", JsonArray({"1", "\"x\""}));
+    object.Add("event", "socket").Add("socket", 3u).Add("ok", false).AddNull("serial");
+    object.Add("list", std::vector<JsonObject>{JsonObject().Add("n", 1), JsonObject()});
+    object.Add("code", uint32_t(4000000000u)).Add("delta", -2);
     EXPECT_EQ(object.Text(),
-              R"({"event":"socket","socket":3,"ok":false,"serial":null,"list":[1,"x"]})");
-    auto parsed = ParseJson(object.Text());
-    ASSERT_TRUE(std::holds_alternative<JsonValue>(parsed));
-    EXPECT_EQ(std::get<JsonValue>(parsed).Find("socket")->AsInteger(), 3);
+              R"({"event":"socket","socket":3,"ok":false,"serial":null,"list":[{"n":1},{}],)"
+              R"("code":4000000000,"delta":-2})");
+
+    // Merging appends new members and replaces a repeated one in place, so a line never
+    // carries one name twice.
+    JsonObject head;
+    head.Add("event", "result").Add("code", 0);
+    head.Merge(JsonObject().Add("code", 7).Add("text", "x"));
+    EXPECT_EQ(head.Text(), R"({"event":"result","code":7,"text":"x"})");
+    EXPECT_TRUE(JsonObject().Empty());
+    EXPECT_EQ(JsonObject().Text(), "{}");
 }
 
 }  // namespace

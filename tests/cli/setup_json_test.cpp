@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "json_in.h"
+#include "json_reader.h"
 #include "setup/setting_builder.h"
 
 namespace qelcli {
@@ -20,10 +20,10 @@ std::vector<uint8_t> ReadSample(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-JsonValue Parse(const std::string& text) {
+Json Parse(const std::string& text) {
     auto parsed = ParseJson(text);
-    EXPECT_TRUE(std::holds_alternative<JsonValue>(parsed)) << text;
-    return std::holds_alternative<JsonValue>(parsed) ? std::get<JsonValue>(parsed) : JsonValue();
+    EXPECT_TRUE(std::holds_alternative<Json>(parsed)) << text;
+    return std::holds_alternative<Json>(parsed) ? std::get<Json>(parsed) : Json();
 }
 
 // The sample family1.set, written as JSON (the example of the README).

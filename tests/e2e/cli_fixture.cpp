@@ -23,34 +23,34 @@ std::string EnvOr(const char* name, const char* fallback) {
 
 }  // namespace
 
-std::vector<const qelcli::JsonValue*> CliOutput::Events(const std::string& kind) const {
-    std::vector<const qelcli::JsonValue*> found;
+std::vector<const nlohmann::json*> CliOutput::Events(const std::string& kind) const {
+    std::vector<const nlohmann::json*> found;
     for (const auto& event : events) {
-        const auto* name = event.Find("event");
-        if (name && name->IsString() && name->AsString() == kind) found.push_back(&event);
+        const auto name = event.find("event");
+        if (name != event.end() && name->is_string() && *name == kind) found.push_back(&event);
     }
     return found;
 }
 
-const qelcli::JsonValue& CliOutput::Result() const {
-    static const qelcli::JsonValue kNone;
+const nlohmann::json& CliOutput::Result() const {
+    static const nlohmann::json kNone;
     if (events.empty()) return kNone;
     return events.back();
 }
 
 std::string CliOutput::ResultText(const std::string& key) const {
-    const auto* value = Result().Find(key);
-    return value && value->IsString() ? value->AsString() : "";
+    const auto value = Result().find(key);
+    return value != Result().end() && value->is_string() ? value->get<std::string>() : "";
 }
 
 int64_t CliOutput::ResultNumber(const std::string& key) const {
-    const auto* value = Result().Find(key);
-    return value && value->IsNumber() ? value->AsInteger().value_or(-1) : -1;
+    const auto value = Result().find(key);
+    return value != Result().end() && value->is_number_integer() ? value->get<int64_t>() : -1;
 }
 
-std::map<int64_t, const qelcli::JsonValue*> CliOutput::Sockets() const {
-    std::map<int64_t, const qelcli::JsonValue*> sockets;
-    for (const auto* event : Events("socket")) sockets[*event->Find("socket")->AsInteger()] = event;
+std::map<int64_t, const nlohmann::json*> CliOutput::Sockets() const {
+    std::map<int64_t, const nlohmann::json*> sockets;
+    for (const auto* event : Events("socket")) sockets[event->at("socket").get<int64_t>()] = event;
     return sockets;
 }
 
@@ -80,7 +80,7 @@ void CliTest::StartWriter(const WriterSpec& recipe) {
     const std::string name = recipe.name.empty() ? "sim-" + recipe.variant : recipe.name;
     std::vector<std::string> argv = {
         Program("writer-sim"), "--variant", recipe.variant, "--name", name, "--state",
-        Path(recipe.state),      "--speed",   recipe.speed};
+        Path(recipe.state),    "--speed",   recipe.speed};
     if (!recipe.serial.empty()) argv.insert(argv.end(), {"--serial", recipe.serial});
     argv.insert(argv.end(), recipe.extra.begin(), recipe.extra.end());
     auto daemon = std::make_unique<Daemon>();
@@ -123,9 +123,9 @@ CliOutput CliTest::Cli(const std::string& program, std::vector<std::string> args
     output.err = result.err;
     std::istringstream lines(result.out);
     for (std::string line; std::getline(lines, line);) {
-        auto parsed = qelcli::ParseJson(line);
-        EXPECT_TRUE(std::holds_alternative<qelcli::JsonValue>(parsed)) << "not JSON: " << line;
-        if (auto* value = std::get_if<qelcli::JsonValue>(&parsed)) output.events.push_back(*value);
+        auto parsed = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+        EXPECT_TRUE(parsed.is_object()) << "not a JSON object: " << line;
+        if (parsed.is_object()) output.events.push_back(std::move(parsed));
     }
     // Every run ends with exactly one result event that repeats the exit code.
     EXPECT_EQ(output.Events("result").size(), 1u) << result.out << result.err;

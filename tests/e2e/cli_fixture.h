@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "json_in.h"
 #include "process.h"
 
 namespace e2e {
@@ -43,18 +43,18 @@ struct WriterSpec {
 
 struct CliOutput {
     int exit = -1;
-    std::vector<qelcli::JsonValue> events;
+    std::vector<nlohmann::json> events;  // each line of standard output, read by nlohmann-json
     std::string out;
     std::string err;
 
-    std::vector<const qelcli::JsonValue*> Events(const std::string& kind) const;
+    std::vector<const nlohmann::json*> Events(const std::string& kind) const;
     // The last event, which must be the result.
-    const qelcli::JsonValue& Result() const;
+    const nlohmann::json& Result() const;
     // The value of `key` in the result as text ("" when absent).
     std::string ResultText(const std::string& key) const;
     int64_t ResultNumber(const std::string& key) const;
     // The socket events as socket number -> event.
-    std::map<int64_t, const qelcli::JsonValue*> Sockets() const;
+    std::map<int64_t, const nlohmann::json*> Sockets() const;
 };
 
 class CliTest : public ::testing::Test {

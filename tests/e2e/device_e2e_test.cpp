@@ -36,18 +36,20 @@ TEST_F(DeviceTest, EveryCommandReportsEachSocketWithItsResults) {
         const auto sockets = run.Sockets();
         ASSERT_EQ(sockets.size(), 8u) << step.command;
         for (const auto& [socket, event] : sockets) {
-            EXPECT_EQ(event->Find("result")->AsString(), "OK") << step.command << " " << socket;
+            EXPECT_EQ(event->at("result").get<std::string>(), "OK")
+                << step.command << " " << socket;
             if (!step.field) continue;
-            const auto* value = event->Find(step.field);
-            ASSERT_NE(value, nullptr) << step.command;
-            if (value->IsBool()) {
-                EXPECT_TRUE(value->AsBool()) << step.command;
+            ASSERT_TRUE(event->contains(step.field)) << step.command;
+            const auto& value = event->at(step.field);
+            if (value.is_boolean()) {
+                EXPECT_TRUE(value.get<bool>()) << step.command;
             }
         }
         EXPECT_EQ(run.ResultNumber("ok"), 8);
         if (std::string(step.command) == "device-checksum") {
             // The targets hold the image: their sum is the image's.
-            EXPECT_EQ(sockets.at(1)->Find("checksum")->AsString(), inspect.ResultText("checksum"));
+            EXPECT_EQ(sockets.at(1)->at("checksum").get<std::string>(),
+                      inspect.ResultText("checksum"));
         }
     }
 }
@@ -82,15 +84,15 @@ TEST_F(DeviceTest, ATargetFailureMarksOnlyItsSocket) {
         ASSERT_EQ(sockets.size(), 8u);
         for (const auto& [socket, event] : sockets) {
             const bool failing = c.failing.count(socket) > 0;
-            EXPECT_EQ(event->Find("result")->AsString(), failing ? "NG" : "OK") << socket;
+            EXPECT_EQ(event->at("result").get<std::string>(), failing ? "NG" : "OK") << socket;
             if (failing) {
-                EXPECT_EQ(event->Find("code")->AsInteger(), c.failing.at(socket));
-                EXPECT_FALSE(event->Find("text")->AsString().empty());
+                EXPECT_EQ(event->at("code").get<int64_t>(), c.failing.at(socket));
+                EXPECT_FALSE(event->at("text").get<std::string>().empty());
             }
         }
         EXPECT_EQ(run.ResultNumber("ng"), int64_t(c.failing.size()));
         ASSERT_EQ(run.Events("failure").size(), 1u);
-        EXPECT_EQ(run.Events("failure")[0]->Find("code")->AsInteger(), c.failing.begin()->second);
+        EXPECT_EQ(run.Events("failure")[0]->at("code").get<int64_t>(), c.failing.begin()->second);
     }
 }
 
@@ -119,15 +121,15 @@ TEST_F(DeviceTest, SerialNumberEpvCountsPerSocketAndTheTargetsHoldTheNumbers) {
     ASSERT_EQ(epv.exit, 0) << epv.out;
     const auto sockets = epv.Sockets();
     ASSERT_EQ(sockets.size(), 8u);
-    EXPECT_EQ(sockets.at(1)->Find("serial")->AsString(), "fffffffe");
-    EXPECT_EQ(sockets.at(3)->Find("serial")->AsString(), "00000000");
-    EXPECT_EQ(sockets.at(8)->Find("serial")->AsString(), "00000005");
+    EXPECT_EQ(sockets.at(1)->at("serial").get<std::string>(), "fffffffe");
+    EXPECT_EQ(sockets.at(3)->at("serial").get<std::string>(), "00000000");
+    EXPECT_EQ(sockets.at(8)->at("serial").get<std::string>(), "00000005");
     EXPECT_EQ(epv.ResultText("next_serial"), "00000006");
 
     CliOutput read = Kestrin({"read", "--sockets", "2,3", "-o", Path("target.s")});
     ASSERT_EQ(read.exit, 0) << read.out;
     ASSERT_EQ(read.Sockets().size(), 2u);
-    EXPECT_EQ(read.Sockets().at(3)->Find("file")->AsString(), Path("target3.s"));
+    EXPECT_EQ(read.Sockets().at(3)->at("file").get<std::string>(), Path("target3.s"));
     for (const auto& [socket, value] : {std::pair{2, 0xFFFFFFFFu}, std::pair{3, 0u}}) {
         auto bytes = ReadSRecordFile(Path("target" + std::to_string(socket) + ".s"));
         ASSERT_EQ(bytes.size(), 0x4000u);

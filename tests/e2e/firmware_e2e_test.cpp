@@ -30,7 +30,7 @@ TEST_F(FirmwareTest, TheGangWriterAndItsUnitsTakeTheirOwnFirmware) {
 
     CliOutput units = Kestrin({"firmware", "update", "--units", unit});
     ASSERT_EQ(units.exit, 0) << units.out;
-    EXPECT_NE(units.Result().Find("socket_versions")->AsArray()[0].AsString(), "2.04");
+    EXPECT_NE(units.Result().at("socket_versions")[0].get<std::string>(), "2.04");
 
     // Each kind of firmware only where it belongs.
     EXPECT_EQ(Kestrin({"firmware", "update", unit}).exit, 4);

@@ -23,7 +23,7 @@ TEST_F(SingleWriterTest, RunsItsOneSocketAndReadsItBack) {
 
     CliOutput read = Dovelin({"read", "-o", Path("one.s")});
     ASSERT_EQ(read.exit, 0) << read.out;
-    EXPECT_EQ(read.Sockets().at(1)->Find("file")->AsString(), Path("one.s"));
+    EXPECT_EQ(read.Sockets().at(1)->at("file").get<std::string>(), Path("one.s"));
     EXPECT_EQ(ReadSRecordFile(Path("one.s")), image_);
 }
 
@@ -31,7 +31,7 @@ TEST_F(SingleWriterTest, SerialNumbersCountWithinTheirSize) {
     StartWriter(WriterSpec().Variant("single"));
     CliOutput serial = Dovelin({"epv", "--serial", "EF00:2:FFFF"});
     ASSERT_EQ(serial.exit, 0) << serial.out;
-    EXPECT_EQ(serial.Sockets().at(1)->Find("serial")->AsString(), "ffff");
+    EXPECT_EQ(serial.Sockets().at(1)->at("serial").get<std::string>(), "ffff");
     EXPECT_EQ(serial.ResultText("next_serial"), "0000");
     CliOutput down = Dovelin({"epv", "--serial", "EF00:1:0:down"});
     EXPECT_EQ(down.ResultText("next_serial"), "ff");
@@ -43,19 +43,19 @@ TEST_F(SingleWriterTest, TheLogCountsOkAndNgAndIsCleared) {
     StartWriter(WriterSpec().Variant("single").Extra({"--target-fault", "1:43:any:poll"}));
     CliOutput ng = Dovelin({"epv"});
     EXPECT_EQ(ng.exit, 1) << ng.out;
-    EXPECT_EQ(ng.Sockets().at(1)->Find("code")->AsInteger(), 43);
+    EXPECT_EQ(ng.Sockets().at(1)->at("code").get<int64_t>(), 43);
 
     CliOutput log = Dovelin({"log", "show"});
     ASSERT_EQ(log.exit, 0) << log.out;
     const auto& facts = *log.Events("log").at(0);
-    EXPECT_EQ(facts.Find("ng_count")->AsInteger(), 1);
-    EXPECT_EQ(facts.Find("operation")->AsString(), "EPV");
-    ASSERT_EQ(facts.Find("ng_history")->AsArray().size(), 1u);
-    EXPECT_EQ(facts.Find("ng_history")->AsArray()[0].Find("code")->AsInteger(), 43);
+    EXPECT_EQ(facts.at("ng_count").get<int64_t>(), 1);
+    EXPECT_EQ(facts.at("operation").get<std::string>(), "EPV");
+    ASSERT_EQ(facts.at("ng_history").size(), 1u);
+    EXPECT_EQ(facts.at("ng_history")[0].at("code").get<int64_t>(), 43);
 
     EXPECT_EQ(Dovelin({"log", "clear"}).exit, 0);
     log = Dovelin({"log", "show"});
-    EXPECT_EQ(log.Events("log").at(0)->Find("ng_count")->AsInteger(), 0);
+    EXPECT_EQ(log.Events("log").at(0)->at("ng_count").get<int64_t>(), 0);
     EXPECT_EQ(Kestrin({"log", "show"}).exit, 4);  // the gang writer keeps no such log
 }
 
@@ -80,12 +80,13 @@ TEST_F(SingleWriterTest, ItsFilesAndTargetResultsComeBack) {
                              Step{"signature", "signature_match"}, Step{"security", "security"}}) {
         CliOutput run = Dovelin({step.command});
         ASSERT_EQ(run.exit, 0) << step.command << ": " << run.out;
-        const auto* value = run.Sockets().at(1)->Find(step.field);
-        ASSERT_NE(value, nullptr) << step.command;
-        if (value->IsBool()) {
-            EXPECT_TRUE(value->AsBool()) << step.command;
+        const auto& socket = *run.Sockets().at(1);
+        ASSERT_TRUE(socket.contains(step.field)) << step.command;
+        const auto& value = socket.at(step.field);
+        if (value.is_boolean()) {
+            EXPECT_TRUE(value.get<bool>()) << step.command;
         } else {
-            EXPECT_EQ(value->AsString(), inspect.ResultText("checksum"));
+            EXPECT_EQ(value.get<std::string>(), inspect.ResultText("checksum"));
         }
     }
 }
@@ -95,9 +96,9 @@ TEST_F(SingleWriterTest, InfoShowsTheStoredFilesAndCounts) {
     CliOutput info = Dovelin({"info"});
     ASSERT_EQ(info.exit, 0) << info.out;
     const auto& facts = *info.Events("info").at(0);
-    EXPECT_EQ(facts.Find("sockets")->AsArray().size(), 1u);
-    EXPECT_EQ(facts.Find("image")->Find("name")->AsString(), "single.hex");
-    EXPECT_EQ(facts.Find("ok_count")->AsInteger(), 0);
+    EXPECT_EQ(facts.at("sockets").size(), 1u);
+    EXPECT_EQ(facts.at("image").at("name").get<std::string>(), "single.hex");
+    EXPECT_EQ(facts.at("ok_count").get<int64_t>(), 0);
 }
 
 }  // namespace

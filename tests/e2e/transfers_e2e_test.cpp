@@ -41,13 +41,13 @@ TEST_F(TransfersTest, AnEmptyWriterTakesParameterSettingAndImageAndGivesThemBack
 
     CliOutput info = Kestrin({"info"});
     ASSERT_EQ(info.exit, 0) << info.out;
-    EXPECT_TRUE(info.Events("info")[0]->Find("image")->IsNull());
-    EXPECT_TRUE(info.Events("info")[0]->Find("default_slot")->IsNull());
+    EXPECT_TRUE(info.Events("info")[0]->at("image").is_null());
+    EXPECT_TRUE(info.Events("info")[0]->at("default_slot").is_null());
 
     EXPECT_EQ(Kestrin({"prm", "register", Sample("family1.prs")}).exit, 0);
     CliOutput send = Kestrin({"set", "send", Sample("family1.set"), "--slot", "1", "--default"});
     ASSERT_EQ(send.exit, 0) << send.out;
-    EXPECT_TRUE(send.Result().Find("default")->AsBool());
+    EXPECT_TRUE(send.Result().at("default").get<bool>());
     CliOutput download = Kestrin({"image", "download", image});
     ASSERT_EQ(download.exit, 0) << download.out;
     EXPECT_EQ(download.ResultText("crc"), crc);
@@ -56,11 +56,11 @@ TEST_F(TransfersTest, AnEmptyWriterTakesParameterSettingAndImageAndGivesThemBack
     info = Kestrin({"info"});
     ASSERT_EQ(info.exit, 0);
     const auto& facts = *info.Events("info")[0];
-    EXPECT_EQ(facts.Find("default_slot")->AsInteger(), 1);
-    EXPECT_EQ(facts.Find("prm_files")->AsArray().at(0).Find("number")->AsInteger(), 1001);
-    EXPECT_EQ(facts.Find("slots")->AsArray().at(0).Find("setting")->AsString(), "family1-demo");
-    EXPECT_EQ(facts.Find("image")->Find("name")->AsString(), "program.hex");
-    EXPECT_EQ(facts.Find("image")->Find("crc")->AsString(), crc);
+    EXPECT_EQ(facts.at("default_slot").get<int64_t>(), 1);
+    EXPECT_EQ(facts.at("prm_files").at(0).at("number").get<int64_t>(), 1001);
+    EXPECT_EQ(facts.at("slots").at(0).at("setting").get<std::string>(), "family1-demo");
+    EXPECT_EQ(facts.at("image").at("name").get<std::string>(), "program.hex");
+    EXPECT_EQ(facts.at("image").at("crc").get<std::string>(), crc);
 
     CliOutput upload = Kestrin({"image", "upload", Path("back.s")});
     ASSERT_EQ(upload.exit, 0) << upload.out;
@@ -98,18 +98,18 @@ TEST_F(TransfersTest, SlotsAreFetchedMadeDefaultAndDeleted) {
 
     CliOutput makeDefault = Kestrin({"set", "default", "2"});
     ASSERT_EQ(makeDefault.exit, 0) << makeDefault.out;
-    EXPECT_TRUE(makeDefault.Result().Find("changed")->AsBool());
+    EXPECT_TRUE(makeDefault.Result().at("changed").get<bool>());
     CliOutput again = Kestrin({"set", "default", "2"});
     EXPECT_EQ(again.exit, 0);
-    EXPECT_FALSE(again.Result().Find("changed")->AsBool());
+    EXPECT_FALSE(again.Result().at("changed").get<bool>());
 
     EXPECT_EQ(Kestrin({"set", "delete", "1"}).exit, 0);
     CliOutput list = Kestrin({"set", "list"});
     ASSERT_EQ(list.exit, 0);
     const auto slots = list.Events("slot");
     ASSERT_EQ(slots.size(), 8u);
-    EXPECT_FALSE(slots[0]->Find("used")->AsBool());
-    EXPECT_TRUE(slots[1]->Find("default")->AsBool());
+    EXPECT_FALSE(slots[0]->at("used").get<bool>());
+    EXPECT_TRUE(slots[1]->at("default").get<bool>());
     EXPECT_EQ(list.Events("prm").size(), 2u);
 
     CliOutput empty = Kestrin({"set", "fetch", "1", "-o", Path("one.set")});
@@ -124,7 +124,7 @@ TEST_F(TransfersTest, ARegisteredParameterFileIsNotSentTwice) {
     StartWriter();
     CliOutput skip = Kestrin({"prm", "register", Sample("family1.prs")});
     EXPECT_EQ(skip.exit, 0);
-    EXPECT_FALSE(skip.Result().Find("sent")->AsBool());
+    EXPECT_FALSE(skip.Result().at("sent").get<bool>());
     CliOutput force = Kestrin({"prm", "register", "--force", Sample("family1.prs")});
     EXPECT_EQ(force.exit, 2);
     EXPECT_EQ(force.ResultNumber("code"), 3);  // already written
@@ -145,12 +145,25 @@ TEST_F(TransfersTest, BuildsTheSampleSettingFromJson) {
     ASSERT_EQ(build.exit, 0) << build.out;
     EXPECT_EQ(ReadBinaryFile(Path("built.set")), ReadBinaryFile(Sample("family1.set")));
 
-    std::ofstream(Path("broken.json")) << "{\n  \"name\": \"x\",\n  \"device\": 0,,\n}";
-    CliOutput broken = Kestrin({"set", "build", "--prm", Sample("family1.prs"), "--setup",
-                                Path("broken.json"), "-o", Path("broken.set")});
-    EXPECT_EQ(broken.exit, 4);
-    EXPECT_NE(broken.ResultText("text").find("broken.json:3:"), std::string::npos) << broken.out;
-    EXPECT_FALSE(fs::exists(Path("broken.set")));
+    // A faulty set-up names its place and writes nothing.
+    struct Fault {
+        std::string file;
+        std::string text;
+        std::string place;
+    };
+    const Fault faults[] = {
+        {"broken.json", "{\n  \"name\": \"x\",\n  \"device\": 0,,\n}", "broken.json:3:"},
+        {"twice.json", "{\"name\": \"x\",\n \"device\": 0, \"name\": \"y\"}", "twice.json:2:15:"},
+        {"deep.json", std::string(40, '['), "deep.json:1:33:"},
+    };
+    for (const Fault& fault : faults) {
+        std::ofstream(Path(fault.file)) << fault.text;
+        CliOutput broken = Kestrin({"set", "build", "--prm", Sample("family1.prs"), "--setup",
+                                    Path(fault.file), "-o", Path("broken.set")});
+        EXPECT_EQ(broken.exit, 4) << fault.file;
+        EXPECT_NE(broken.ResultText("text").find(fault.place), std::string::npos) << broken.out;
+        EXPECT_FALSE(fs::exists(Path("broken.set"))) << fault.file;
+    }
 
     // The single writer's own members are refused by the gang program, taken by the single one.
     std::ofstream(Path("single.json")) << R"({"name": "s", "device": 3, "supply_voltage": "5V"})";
@@ -246,7 +259,7 @@ TEST_F(TransfersTest, UnusableInputIsRefusedBeforeAnythingIsSent) {
     }
     // The writer still holds only what it was seeded with.
     CliOutput list = Kestrin({"set", "list"});
-    EXPECT_FALSE(list.Events("slot")[1]->Find("used")->AsBool());
+    EXPECT_FALSE(list.Events("slot")[1]->at("used").get<bool>());
     for (const auto& entry : fs::directory_iterator(root_))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos);
 }
@@ -301,7 +314,7 @@ TEST_F(TransfersTest, ImageLoadFailuresCarryTheLoadersCode) {
         EXPECT_EQ(run.exit, 4);
         EXPECT_EQ(run.ResultNumber("code"), c.code);
         ASSERT_EQ(run.Events("failure").size(), 1u);
-        EXPECT_EQ(run.Events("failure")[0]->Find("code")->AsInteger(), c.code);
+        EXPECT_EQ(run.Events("failure")[0]->at("code").get<int64_t>(), c.code);
         EXPECT_NE(run.ResultText("text").find(c.text), std::string::npos) << run.out;
     }
 }

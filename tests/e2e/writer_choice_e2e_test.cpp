@@ -17,10 +17,11 @@ TEST_F(WriterChoiceTest, ListShowsEveryWriterAndWhichOnesEachProgramDrives) {
         const auto writers = list.Events("writer");
         ASSERT_EQ(writers.size(), 2u) << list.out;
         for (const auto* writer : writers) {
-            const std::string name = writer->Find("name")->AsString();
-            EXPECT_EQ(writer->Find("usable")->AsBool(), name == usable) << program << " " << name;
-            EXPECT_EQ(writer->Find("kind")->AsString(), "virtual");
-            EXPECT_EQ(writer->Find("serial")->AsString(), name == "bench-a" ? "GANG-A" : "ONE-B");
+            const std::string name = writer->at("name").get<std::string>();
+            EXPECT_EQ(writer->at("usable").get<bool>(), name == usable) << program << " " << name;
+            EXPECT_EQ(writer->at("kind").get<std::string>(), "virtual");
+            EXPECT_EQ(writer->at("serial").get<std::string>(),
+                      name == "bench-a" ? "GANG-A" : "ONE-B");
         }
         EXPECT_EQ(list.ResultNumber("usable"), 1);
     }
@@ -42,7 +43,7 @@ TEST_F(WriterChoiceTest, SeveralWritersNeedANameAndTheNamedOneAnswers) {
         const auto events = info.Events("info");
         ASSERT_EQ(events.size(), 1u);
         // The serial number the link reports, not the one in the directory listing.
-        EXPECT_EQ(events[0]->Find("serial")->AsString(), serial);
+        EXPECT_EQ(events[0]->at("serial").get<std::string>(), serial);
     }
 
     EXPECT_EQ(Kestrin({"--writer", "line-3", "info"}).exit, 4);
