@@ -3,6 +3,7 @@
 // and the texts of the set-up panel and the About box.
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -346,6 +348,67 @@ class ShellTests : public QObject {
         QFETCH(uint, value);
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(WithThousands(value)), text);
+    }
+
+    // The set-up panel of each sample setting, against the samples' own description.
+    void panelOfSampleSettings_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("prm");
+        QTest::addColumn<bool>("gang");
+        QTest::addColumn<QStringList>("expected");  // first row, device, method, speed, mode
+        QTest::addColumn<QString>("oscillator");    // how the clock text starts
+        QTest::newRow("family1") << "family1.set"
+                                 << "family1.prs" << true
+                                 << QStringList{"1", "QF1-016A", "UART", "153,600 bps", "Chip"}
+                                 << "5,000,000 * 2.0";
+        QTest::newRow("family2") << "family2.set"
+                                 << "family2.prs" << true
+                                 << QStringList{"1", "QF2-128B", "UART", "86,400 bps",
+                                                "Block 00000 - 0FFFF"}
+                                 << "6,000,000 * ";
+        QTest::newRow("family3") << "family3.set"
+                                 << "family3.prs" << true
+                                 << QStringList{"1", "QF3-064C", "UART", "300,000 bps", "Chip"}
+                                 << "";
+        QTest::newRow("family1 single")
+            << "family1-single.set"
+            << "family1.prs" << false
+            << QStringList{"5V", "QF1-060A", "UART", "115,200 bps", "Block 00000 - 0EFFF"}
+            << "5,000,000 * 2.0";
+    }
+    void panelOfSampleSettings() {
+        QFETCH(QString, setting);
+        QFETCH(QString, prm);
+        QFETCH(bool, gang);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, oscillator);
+        const QString samples = QStringLiteral(QEL_SOURCE_DIR) + "/samples/";
+        QFile settingFile(samples + setting), prmFile(samples + prm);
+        QVERIFY(settingFile.open(QIODevice::ReadOnly) && prmFile.open(QIODevice::ReadOnly));
+        const QByteArray settingBytes = settingFile.readAll(), prmBytes = prmFile.readAll();
+        QCOMPARE(settingBytes.size(), int(QelFILE_IMAGE_SIZE));
+        QVERIFY(prmBytes.size() <= int(QelPRM_IMAGE_AREA));
+        auto session = std::make_unique<SessionBlock>();
+        std::memcpy(session->SettingImage, settingBytes.constData(), QelFILE_IMAGE_SIZE);
+        std::memcpy(session->Parameters.Image, prmBytes.constData(), size_t(prmBytes.size()));
+        session->Parameters.ImageLength = uint32_t(prmBytes.size());
+        session->DefaultSetNumber = 1;
+        session->DefaultSetPresent = 1;
+        const PanelTexts texts = PanelFrom(*session, Language::English, gang);
+        const QStringList shown{
+            QString::fromStdString(texts.setNumber), QString::fromStdString(texts.device),
+            QString::fromStdString(texts.method), QString::fromStdString(texts.speed),
+            QString::fromStdString(texts.mode)};
+        QCOMPARE(shown, expected);
+        QVERIFY2(QString::fromStdString(texts.oscillator).startsWith(oscillator),
+                 texts.oscillator.c_str());
+        QVERIFY(!texts.oscillator.empty());
+        QVERIFY(!texts.settingFile.empty() && !texts.parameterFile.empty());
+
+        // Without a default setting only the slot number (gang) stays.
+        session->DefaultSetPresent = 0;
+        const PanelTexts empty = PanelFrom(*session, Language::English, gang);
+        QVERIFY(empty.device.empty() && empty.mode.empty() && empty.settingFile.empty());
     }
 
     void stampTexts_data() {
