@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "make-samples/sample_setups.h"
 #include "setup/setting_builder.h"
 #include "setup/setup_messages.h"
 #include "setup/setup_record.h"
@@ -32,12 +33,12 @@ class RecordingSink : public qel::setup::SetupMessageSink {
     std::vector<qel::setup::SetupMessage> shown;
 };
 
-// The set-ups the committed setting files were built from (family 1 has a second one for the
-// single writer).
-qel::setup::SetupRecord Family1Setup();
-qel::setup::SetupRecord Family1SingleSetup();
-qel::setup::SetupRecord Family2Setup();
-qel::setup::SetupRecord Family3Setup();
+// The set-ups the committed setting files were built from, as the sample generator defines them
+// (family 1 has a second one for the single writer).
+using samples::Family1Setup;
+using samples::Family1SingleSetup;
+using samples::Family2Setup;
+using samples::Family3Setup;
 
 inline constexpr uint8_t kFill = 0xAA;  // what a setting image holds before a build
 
