@@ -91,11 +91,19 @@ class SimulatedWriter {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QEL_WRITER_DIR", writers_);
         daemon_.setProcessEnvironment(env);
-        daemon_.start(QEL_WRITER_SIM, QStringList{"--variant", "gang", "--name", "t", "--state",
-                                                  state, "--speed", "50"} +
-                                          faults);
+        arguments_ =
+            QStringList{"--variant", "gang", "--name", "t", "--state", state, "--speed", "50"} +
+            faults;
+        daemon_.start(QEL_WRITER_SIM, arguments_);
         qputenv("QEL_WRITER_DIR", writers_.toUtf8());
     }
+    // The writer goes away (cable pulled), and comes back with its storage.
+    void Stop() {
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+        QFile::remove(writers_ + "/t.sock");  // left behind by the killed daemon
+    }
+    void Restart() { daemon_.start(QEL_WRITER_SIM, arguments_); }
     ~SimulatedWriter() {
         daemon_.kill();
         daemon_.waitForFinished(5000);
@@ -112,6 +120,7 @@ class SimulatedWriter {
     QTemporaryDir dir_;
     QString writers_;
     QProcess daemon_;
+    QStringList arguments_;
     bool seeded_ = false;
 };
 
@@ -304,6 +313,41 @@ class ShellTests : public QObject {
         QVERIFY(window.action(kCmdEpv)->isEnabled());  // ready for the next target
         QVERIFY(window.traceText().contains(">>COMMAND: AutoProcedure(Epv)"));
         QVERIFY(window.traceText().contains(" msec"));
+    }
+
+    // The link drops under a running session: the next command ends with the link message, the
+    // window and its trace stay, the writer commands go grey; Reconnect on the returned writer
+    // starts the session again and the EPV works.
+    void droppedLinkThenReconnect() {
+        SimulatedWriter writer({});
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        MainWindow window(kGangShell, Language::English, WindowOptions{"t", true, true}, &boxes);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 5000);
+        writer.Stop();
+
+        window.action(kCmdBlank)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().linkLost, 20000);
+        QCOMPARE(boxes.shown.size(), size_t(1));
+        QVERIFY(window.isVisible());
+        QVERIFY(window.action(kCmdReconnect)->isEnabled());
+        for (int id : {int(kCmdBlank), int(kCmdEpv), int(kCmdSetup), int(kCmdHexDownload)}) {
+            QVERIFY2(!window.action(id)->isEnabled(), qPrintable(window.action(id)->text()));
+        }
+        QVERIFY(window.action(kCmdAbout)->isEnabled());
+        QVERIFY2(window.traceText().contains("choose Reconnect"), qPrintable(window.traceText()));
+
+        writer.Restart();
+        QVERIFY(writer.Ready());
+        window.action(kCmdReconnect)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 5000);
+        QVERIFY(!window.action(kCmdReconnect)->isEnabled());
+        window.action(kCmdEpv)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.socket(7)->cell(2) == "OK", 30000);
+        QCOMPARE(boxes.shown.size(), size_t(1));
     }
 
     void commandsWithoutEngineSayNotAvailable() {
