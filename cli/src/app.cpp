@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "devctl/qel.h"
 #include "qel_version.h"
+#include "standard_streams.h"
 #include "ui_texts.h"
 
 namespace qelcli {
@@ -90,13 +91,10 @@ void AddDeviceCommands(CLI::App& app, Action& action, DeviceOptions& device) {
     }
 }
 
-}  // namespace
-
-int RunApp(const CliVariant& variant, int argc, char** argv) {
+int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, char** argv) {
     // A reader that goes away (`| head`) must not kill the program in the middle of a writer
     // operation: the operation runs to its end and the exit code still tells.
     ::signal(SIGPIPE, SIG_IGN);
-    GlobalOptions globals;
     Action action;
     CLI::App app{std::string(variant.program) + ": command line of the " +
                  std::string(variant.product) + " writer"};
@@ -233,6 +231,21 @@ int RunApp(const CliVariant& variant, int argc, char** argv) {
     Context context{variant, language, *reporter, globals.writer,
                     std::chrono::seconds(globals.timeoutSeconds)};
     return ToInt(action(context));
+}
+
+}  // namespace
+
+int RunApp(const CliVariant& variant, int argc, char** argv) {
+    // Before anything opens a file: a closed descriptor 1 would otherwise be the writer link.
+    if (!ReopenClosedStandardDescriptors()) return ToInt(ExitCode::kBadInput);
+    GlobalOptions globals;
+    const int exit = RunCommandLine(variant, globals, argc, argv);
+    if (StandardOutputIntact()) return exit;
+    // The results never reached their reader: a success must not be claimed.
+    const Language language = ParseLanguage(globals.lang).value_or(LanguageFromEnvironment());
+    std::fprintf(stderr, "%.*s: %s\n", int(variant.program.size()), variant.program.data(),
+                 Say(Text::kStandardOutputLost, language).c_str());
+    return exit == ToInt(ExitCode::kOk) ? ToInt(ExitCode::kBadInput) : exit;
 }
 
 }  // namespace qelcli

@@ -56,6 +56,11 @@ constexpr TextRow kTexts[] = {
      "written.",
      "'{0}' に書き込めません: {1}。フォルダが存在し書き込み可能か確認して下さい。何も書き込んで"
      "いません。"},
+    {Text::kStandardOutputLost,
+     "Standard output could not be written (a full disk, a closed pipe or a device error): the "
+     "results are incomplete. Check where the output goes.",
+     "標準出力に書き込めませんでした（ディスクの空き不足、閉じたパイプ、デバイスのエラー）。"
+     "結果は不完全です。出力先を確認して下さい。"},
     {Text::kImageLoadFailed,
      "'{0}' is not a usable Intel HEX or S-record file: {1}. Check the file.",
      "'{0}' は使用できる Intel HEX / S レコードファイルではありません: {1}。ファイルを確認して"

@@ -26,6 +26,7 @@ enum class Text {
     // Files.
     kCannotRead,
     kCannotWrite,
+    kStandardOutputLost,
     kImageLoadFailed,
     kImageTooLarge,
     kNotParameterFile,

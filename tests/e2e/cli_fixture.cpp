@@ -108,14 +108,21 @@ void CliTest::SeedDemoWriter(const std::string& state) {
          state);
 }
 
-CliOutput CliTest::Cli(const std::string& program, std::vector<std::string> args,
-                       const std::map<std::string, std::string>& env) {
-    std::vector<std::string> argv = {Program(program), "--json", "--timeout", "20"};
+ProcessResult CliTest::CliWith(const std::string& program, std::vector<std::string> args,
+                              const StandardFiles& files,
+                              const std::map<std::string, std::string>& env) {
+    std::vector<std::string> argv = {Program(program), "--timeout", "20"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::map<std::string, std::string> changes = {
         {"QEL_WRITER_DIR", writers_}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "C"}};
     for (const auto& [name, value] : env) changes[name] = value;
-    const ProcessResult result = RunProcess(argv, Environment(changes), root_);
+    return RunProcess(argv, Environment(changes), root_, files);
+}
+
+CliOutput CliTest::Cli(const std::string& program, std::vector<std::string> args,
+                       const std::map<std::string, std::string>& env) {
+    args.insert(args.begin(), "--json");
+    const ProcessResult result = CliWith(program, std::move(args), {}, env);
 
     CliOutput output;
     output.exit = result.exitCode;

@@ -77,6 +77,11 @@ class CliTest : public ::testing::Test {
     // Runs the program with --json; `env` changes the environment further.
     CliOutput Cli(const std::string& program, std::vector<std::string> args,
                   const std::map<std::string, std::string>& env = {});
+    // Runs the program (without --json unless `args` has it) with its standard descriptors as
+    // `files` say; the output is not parsed.
+    ProcessResult CliWith(const std::string& program, std::vector<std::string> args,
+                          const StandardFiles& files,
+                          const std::map<std::string, std::string>& env = {});
     CliOutput Kestrin(std::vector<std::string> args) { return Cli("kestrin-cli", std::move(args)); }
     CliOutput Dovelin(std::vector<std::string> args) { return Cli("dovelin-cli", std::move(args)); }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -28,15 +29,22 @@ std::string Slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+void AddStandardFile(posix_spawn_file_actions_t& actions, int fd, const std::string& path,
+                     int flags) {
+    if (path == StandardFiles::kClosed)
+        posix_spawn_file_actions_addclose(&actions, fd);
+    else
+        posix_spawn_file_actions_addopen(&actions, fd, path.c_str(), flags, 0644);
+}
+
 pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, const std::string& out,
-            const std::string& err) {
+            const std::string& err, const StandardFiles& files = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int writing = O_WRONLY | O_CREAT | O_TRUNC;
+    AddStandardFile(actions, STDIN_FILENO, files.in.empty() ? "/dev/null" : files.in, O_RDONLY);
+    AddStandardFile(actions, STDOUT_FILENO, files.out.empty() ? out : files.out, writing);
+    AddStandardFile(actions, STDERR_FILENO, files.err.empty() ? err : files.err, writing);
     auto args = Pointers(argv);
     auto vars = Pointers(env);
     pid_t pid = -1;
@@ -60,11 +68,13 @@ std::vector<std::string> Environment(const std::map<std::string, std::string>& c
 }
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         const std::string& scratch) {
+                         const std::string& scratch, const StandardFiles& files) {
     const std::string out = scratch + "/run.out";
     const std::string err = scratch + "/run.err";
     ProcessResult result;
-    const pid_t pid = Spawn(argv, env, out, err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    const pid_t pid = Spawn(argv, env, out, err, files);
     if (pid < 0) return result;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {

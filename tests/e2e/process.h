@@ -16,12 +16,19 @@ struct ProcessResult {
     std::string err;
 };
 
+// Where a program's standard descriptors go. Empty: input from /dev/null, output and error
+// captured; kClosed: the descriptor is closed; otherwise the file of that path.
+struct StandardFiles {
+    static constexpr const char* kClosed = "<closed>";
+    std::string in, out, err;
+};
+
 // The environment of this process with `changes` applied (an empty value removes a variable).
 std::vector<std::string> Environment(const std::map<std::string, std::string>& changes);
 
 // Runs `argv` with `env`, its standard output and error captured through files in `scratch`.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         const std::string& scratch);
+                         const std::string& scratch, const StandardFiles& files = {});
 
 class Daemon {
   public:
