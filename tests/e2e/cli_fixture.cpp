@@ -109,8 +109,8 @@ void CliTest::SeedDemoWriter(const std::string& state) {
 }
 
 ProcessResult CliTest::CliWith(const std::string& program, std::vector<std::string> args,
-                              const StandardFiles& files,
-                              const std::map<std::string, std::string>& env) {
+                               const StandardFiles& files,
+                               const std::map<std::string, std::string>& env) {
     std::vector<std::string> argv = {Program(program), "--timeout", "20"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::map<std::string, std::string> changes = {
