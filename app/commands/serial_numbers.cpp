@@ -69,6 +69,15 @@ uint64_t SocketSerial(const SerialPlan& plan, unsigned index) {
     return WrapToSize(value, plan.size);
 }
 
+std::optional<unsigned> FirstWrappingSocket(const SerialPlan& plan, const SocketSet& sockets) {
+    // How many steps the count takes before it wraps; compared, never added, so that size 8
+    // cannot overflow.
+    const uint64_t room = plan.down ? plan.start : SizeMask(plan.size) - plan.start;
+    for (unsigned i = 0; i < sockets.size(); ++i)
+        if (sockets.test(i) && i > room) return i;
+    return std::nullopt;
+}
+
 uint64_t NextSerial(const SerialPlan& plan, uint64_t last) {
     return WrapToSize(plan.down ? last - 1 : last + 1, plan.size);
 }

@@ -5,9 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "socket_set.h"
 
 namespace qel::commands {
 
@@ -34,6 +37,12 @@ uint64_t WrapToSize(uint64_t value, uint8_t size);
 
 // The value of socket `index` (0-based): start plus or minus the index, wrapped.
 uint64_t SocketSerial(const SerialPlan& plan, unsigned index);
+
+// The first of `sockets` (0-based) whose value would pass the largest value of the size (or 0,
+// counting down) and wrap to the other end, repeating numbers earlier targets carry; none when
+// every value continues the count. The writer takes wrapped values as they are: the command line
+// refuses such a run, an operator's program asks first.
+std::optional<unsigned> FirstWrappingSocket(const SerialPlan& plan, const SocketSet& sockets);
 
 // The value after `last` in the counting direction, wrapped.
 uint64_t NextSerial(const SerialPlan& plan, uint64_t last);

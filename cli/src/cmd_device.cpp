@@ -123,6 +123,16 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
             return EndWithFailure(context, name, ExitCode::kBadInput,
                                   Say(Text::kSerialAddressIllegal, lang, {hex[0], hex[1], hex[2]}));
         }
+        // The writer runs every fitted socket, chosen or not.
+        if (auto wraps = FirstWrappingSocket(*serial, fitted)) {
+            connection.Quit(Outcome{});
+            return EndWithFailure(
+                context, name, ExitCode::kBadInput,
+                Say(Text::kSerialWraps, lang,
+                    {std::to_string(*wraps + 1),
+                     SerialText(SocketSerial(*serial, *wraps), serial->size),
+                     SerialText(serial->start, serial->size), std::to_string(serial->size)}));
+        }
         ArmSerialNumbers(block, *serial, context.variant.gang);
     }
     if (context.variant.gang && chosen != fitted)

@@ -195,6 +195,13 @@ constexpr TextRow kTexts[] = {
      "データが不正です: '{0}' は {1} バイトの16進数値ではありません。"},
     {Text::kSerialSizeIllegal, "The serial-number size must be one of {0} bytes, not '{1}'.",
      "シリアル番号のサイズは {0} バイトのいずれかです（'{1}' は不可）。"},
+    {Text::kSerialWraps,
+     "Socket {0} would write {1}: the serial numbers from {2} wrap past the end of their {3} "
+     "bytes and repeat numbers earlier targets carry. Nothing was sent; choose a start value that "
+     "leaves room for every fitted socket.",
+     "ソケット {0} は {1} を書き込むことになります: {2} からのシリアル番号が {3} バイトの範囲を"
+     "超えて折り返し、以前のターゲットと同じ番号になります。何も送信していません。装着された"
+     "すべてのソケットに番号が収まる開始値を指定して下さい。"},
     {Text::kReadNotOffered,
      "The device of the default setting file does not offer reading; nothing was read.",
      "デフォルトのセッティングファイルのデバイスは読み出しに対応していません。読み出して"

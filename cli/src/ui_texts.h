@@ -85,6 +85,7 @@ enum class Text {
     kSerialAddressIllegal,
     kSerialDataIllegal,
     kSerialSizeIllegal,
+    kSerialWraps,
     kReadNotOffered,
     kReadLengthRefused,
     kFirmwareTemplateNeeded,

@@ -72,6 +72,46 @@ TEST(SerialPlan, SocketsCountFromTheStartAndWrapAtTheSize) {
     }
 }
 
+TEST(SerialPlan, TheFirstSocketWhoseValueWouldWrapIsNamed) {
+    struct Case {
+        const char* plan;
+        SocketSet sockets;
+        std::optional<unsigned> wraps;  // 0-based
+    };
+    const SocketSet all(0xFF);
+    const Case cases[] = {
+        {"3FF0:1:FD", all, 3},  // FD FE FF, then 00
+        {"0:1:F8", all, std::nullopt},
+        {"0:1:F9", all, 7},
+        {"0:1:F9", SocketSet(0x7F), std::nullopt},  // socket 8 not fitted
+        {"0:1:FF", SocketSet(0x01), std::nullopt},  // one socket never wraps
+        {"0:1:FE", SocketSet(0xF4), 2},             // socket 3 is the first fitted past FF
+        {"0:1:3:down", all, 4},
+        {"0:1:7:down", all, std::nullopt},
+        {"0:2:FFFA", all, 6},
+        {"0:2:1:down", all, 2},
+        {"0:4:FFFFFFFE", all, 2},
+        {"0:4:FFFFFFF8", all, std::nullopt},
+        {"0:4:0:down", all, 1},
+        // Size 8 carries into the first word: that is no wrap.
+        {"0:8:FFFFFFFE", all, std::nullopt},
+        {"0:8:FFFFFFFFFFFFFFFE", all, 2},
+        {"0:8:5:down", all, 6},
+        {"0:8:100000000:down", all, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseSerialPlan(c.plan, 0b1111);
+        ASSERT_TRUE(std::holds_alternative<SerialPlan>(parsed)) << c.plan;
+        const SerialPlan& plan = std::get<SerialPlan>(parsed);
+        EXPECT_EQ(FirstWrappingSocket(plan, c.sockets), c.wraps) << c.plan << " " << c.sockets;
+        // The socket named is the first whose value has left the count.
+        if (c.wraps) {
+            const uint64_t value = SocketSerial(plan, *c.wraps);
+            EXPECT_TRUE(plan.down ? value > plan.start : value < plan.start) << c.plan;
+        }
+    }
+}
+
 TEST(SerialPlan, TextHasTwoDigitsPerByte) {
     EXPECT_EQ(SerialText(0x0A, 1), "0a");
     EXPECT_EQ(SerialText(0xFFFF, 2), "ffff");

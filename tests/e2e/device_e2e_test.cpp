@@ -117,20 +117,21 @@ TEST_F(DeviceTest, OnlyTheChosenFittedSocketsAreFollowed) {
 TEST_F(DeviceTest, SerialNumberEpvCountsPerSocketAndTheTargetsHoldTheNumbers) {
     SeedDemoWriter();
     StartWriter();
-    CliOutput epv = Kestrin({"epv", "--serial", "3FF0:4:FFFFFFFE"});
+    // Socket 3 carries into the second byte.
+    CliOutput epv = Kestrin({"epv", "--serial", "3FF0:4:FE"});
     ASSERT_EQ(epv.exit, 0) << epv.out;
     const auto sockets = epv.Sockets();
     ASSERT_EQ(sockets.size(), 8u);
-    EXPECT_EQ(sockets.at(1)->at("serial").get<std::string>(), "fffffffe");
-    EXPECT_EQ(sockets.at(3)->at("serial").get<std::string>(), "00000000");
-    EXPECT_EQ(sockets.at(8)->at("serial").get<std::string>(), "00000005");
-    EXPECT_EQ(epv.ResultText("next_serial"), "00000006");
+    EXPECT_EQ(sockets.at(1)->at("serial").get<std::string>(), "000000fe");
+    EXPECT_EQ(sockets.at(3)->at("serial").get<std::string>(), "00000100");
+    EXPECT_EQ(sockets.at(8)->at("serial").get<std::string>(), "00000105");
+    EXPECT_EQ(epv.ResultText("next_serial"), "00000106");
 
     CliOutput read = Kestrin({"read", "--sockets", "2,3", "-o", Path("target.s")});
     ASSERT_EQ(read.exit, 0) << read.out;
     ASSERT_EQ(read.Sockets().size(), 2u);
     EXPECT_EQ(read.Sockets().at(3)->at("file").get<std::string>(), Path("target3.s"));
-    for (const auto& [socket, value] : {std::pair{2, 0xFFFFFFFFu}, std::pair{3, 0u}}) {
+    for (const auto& [socket, value] : {std::pair{2, 0xFFu}, std::pair{3, 0x100u}}) {
         auto bytes = ReadSRecordFile(Path("target" + std::to_string(socket) + ".s"));
         ASSERT_EQ(bytes.size(), 0x4000u);
         // The number is stored little-endian at its address; the rest is the image.
@@ -138,6 +139,36 @@ TEST_F(DeviceTest, SerialNumberEpvCountsPerSocketAndTheTargetsHoldTheNumbers) {
         for (int i = 0; i < 4; ++i) expected[0x3FF0 + i] = uint8_t(value >> (8 * i));
         EXPECT_EQ(bytes, expected) << "socket " << socket;
     }
+}
+
+// Values that would run past the end of their size and start again are refused before the
+// writer is asked: the targets would repeat numbers earlier ones carry.
+TEST_F(DeviceTest, SerialNumbersThatWouldWrapAreRefusedNamingTheSocket) {
+    SeedDemoWriter();
+    StartWriter();
+    struct Case {
+        const char* plan;
+        const char* socket;  // the first that would wrap
+        const char* value;   // what it would write
+    };
+    const Case cases[] = {
+        {"3FF0:1:FD", "4", "00"},
+        {"3FF0:1:2:down", "4", "ff"},
+        {"3FF0:2:FFFA", "7", "0000"},
+        {"3FF0:4:FFFFFFFF", "2", "00000000"},
+        {"3FF0:8:3:down", "5", "ffffffffffffffff"},
+    };
+    for (const Case& c : cases) {
+        CliOutput epv = Kestrin({"epv", "--serial", c.plan});
+        EXPECT_EQ(epv.exit, 4) << c.plan << ": " << epv.out;
+        EXPECT_TRUE(epv.Sockets().empty()) << c.plan;
+        const std::string text = epv.ResultText("text");
+        EXPECT_NE(text.find(std::string("Socket ") + c.socket + " would write " + c.value + ":"),
+                  std::string::npos)
+            << c.plan << ": " << text;
+    }
+    // Nothing was run: the targets are still blank.
+    EXPECT_EQ(Kestrin({"blank"}).exit, 0);
 }
 
 TEST_F(DeviceTest, ReadBackWritesOneFilePerSocketHoldingTheTarget) {
