@@ -1,6 +1,12 @@
 // The operator's window: menus and toolbar as stored, the quit confirmation, the notification
 // adapter across threads, start-up without a writer (message, window kept, Reconnect offered),
 // and the texts of the set-up panel and the About box.
+#include <commands/session_facts.h>
+#include <commands/setup_panel.h>
+#include <commands/version_checks.h>
+#include <setup/parameter_image.h>
+#include <setup/setting_layout.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -26,7 +32,6 @@
 #include "session_engine.h"
 #include "shell_variant.h"
 #include "socket_cell.h"
-#include "version_check.h"
 
 using namespace qelshell;
 
@@ -391,7 +396,7 @@ class ShellTests : public QObject {
     void numberTexts() {
         QFETCH(uint, value);
         QFETCH(QString, text);
-        QCOMPARE(QString::fromStdString(WithThousands(value)), text);
+        QCOMPARE(QString::fromStdString(qel::commands::WithThousandsCommas(value)), text);
     }
 
     // The set-up panel of each sample setting, against the samples' own description.
@@ -413,7 +418,7 @@ class ShellTests : public QObject {
         QTest::newRow("family3") << "family3.set"
                                  << "family3.prs" << true
                                  << QStringList{"1", "QF3-064C", "UART", "300,000 bps", "Chip"}
-                                 << "";
+                                 << "Internal";
         QTest::newRow("family1 single")
             << "family1-single.set"
             << "family1.prs" << false
@@ -441,8 +446,8 @@ class ShellTests : public QObject {
         const PanelTexts texts = PanelFrom(*session, Language::English, gang);
         const QStringList shown{
             QString::fromStdString(texts.setNumber), QString::fromStdString(texts.device),
-            QString::fromStdString(texts.method), QString::fromStdString(texts.speed),
-            QString::fromStdString(texts.mode)};
+            QString::fromStdString(texts.method.value_or("?")),
+            QString::fromStdString(texts.speed.value_or("?")), QString::fromStdString(texts.mode)};
         QCOMPARE(shown, expected);
         QVERIFY2(QString::fromStdString(texts.oscillator).startsWith(oscillator),
                  texts.oscillator.c_str());
@@ -453,6 +458,41 @@ class ShellTests : public QObject {
         session->DefaultSetPresent = 0;
         const PanelTexts empty = PanelFrom(*session, Language::English, gang);
         QVERIFY(empty.device.empty() && empty.mode.empty() && empty.settingFile.empty());
+        // Method and speed are cleared too, not kept from the setting shown before.
+        QCOMPARE(empty.method, std::optional<std::string>(std::string()));
+        QCOMPARE(empty.speed, std::optional<std::string>(std::string()));
+    }
+
+    // The internal-oscillator rule reads the session's parameter image, not the copy of its
+    // family bytes inside the setting image: the two disagree after a damaged transfer.
+    void oscillatorFollowsParameterImage_data() {
+        QTest::addColumn<int>("prmFamily");
+        QTest::addColumn<int>("prmSubKind");
+        QTest::addColumn<int>("copyFamily");
+        QTest::addColumn<int>("copySubKind");
+        QTest::addColumn<bool>("internal");
+        QTest::newRow("both internal") << 3 << 1 << 3 << 1 << true;
+        QTest::newRow("only the parameter image") << 3 << 1 << 1 << 4 << true;
+        QTest::newRow("only the setting's copy") << 1 << 4 << 3 << 1 << false;
+        QTest::newRow("same family, other kind") << 3 << 2 << 3 << 2 << false;
+    }
+    void oscillatorFollowsParameterImage() {
+        QFETCH(int, prmFamily);
+        QFETCH(int, prmSubKind);
+        QFETCH(int, copyFamily);
+        QFETCH(int, copySubKind);
+        QFETCH(bool, internal);
+        auto session = std::make_unique<SessionBlock>();
+        session->DefaultSetPresent = 1;
+        session->Parameters.ImageLength = QelPRM_IMAGE_AREA;
+        session->Parameters.Image[qel::setup::prm::kFamily] = uint8_t(prmFamily);
+        session->Parameters.Image[qel::setup::prm::kSubKind] = uint8_t(prmSubKind);
+        session->SettingImage[qel::setup::set::kFamily] = uint8_t(copyFamily);
+        session->SettingImage[qel::setup::set::kSubKind] = uint8_t(copySubKind);
+        session->SettingImage[qel::setup::set::kClockSource] = 1;
+        const std::string shown = PanelFrom(*session, Language::English, true).oscillator;
+        QCOMPARE(shown == "Internal", internal);
+        if (!internal) QVERIFY2(shown.rfind("0 * 1.0", 0) == 0, shown.c_str());
     }
 
     void stampTexts_data() {
@@ -470,9 +510,12 @@ class ShellTests : public QObject {
         QFETCH(QByteArray, stamp);
         QFETCH(QString, english);
         QFETCH(QString, japanese);
-        std::span<const char, 14> field(stamp.constData(), 14);
-        QCOMPARE(QString::fromStdString(StampText(field, Language::English)), english);
-        QCOMPARE(QString::fromStdString(StampText(field, Language::Japanese)), japanese);
+        auto session = std::make_unique<SessionBlock>();
+        std::memcpy(session->ImageTimestamp, stamp.constData(), sizeof session->ImageTimestamp);
+        QCOMPARE(QString::fromStdString(PanelFrom(*session, Language::English, true).hexStamp),
+                 english);
+        QCOMPARE(QString::fromStdString(PanelFrom(*session, Language::Japanese, true).hexStamp),
+                 japanese);
     }
 
     void supplyVoltageTexts() {
@@ -484,46 +527,64 @@ class ShellTests : public QObject {
 
     // Unit versions as MAJOR * 256 + MINOR; the session holds them as bytes, major first.
     void unitVersionChecks_data() {
+        using qel::commands::SocketVersionCheck;
         QTest::addColumn<QList<int>>("versions");  // -1: no unit
         QTest::addColumn<int>("result");
-        QTest::newRow("two equal, recent") << QList<int>{0x0203, 0x0203} << int(UnitCheck::Ok);
-        QTest::newRow("two differ") << QList<int>{0x0203, 0x0204} << int(UnitCheck::VersionsDiffer);
-        QTest::newRow("one old") << QList<int>{0x0201} << int(UnitCheck::FirmwareOld);
-        QTest::newRow("oldest accepted") << QList<int>{0x0202} << int(UnitCheck::Ok);
-        QTest::newRow("gaps ignored") << QList<int>{-1, 0x0205, -1, 0x0205} << int(UnitCheck::Ok);
-        QTest::newRow("no unit") << QList<int>{-1, -1} << int(UnitCheck::Ok);
+        QTest::newRow("two equal, recent")
+            << QList<int>{0x0203, 0x0203} << int(SocketVersionCheck::kOk);
+        QTest::newRow("two differ")
+            << QList<int>{0x0203, 0x0204} << int(SocketVersionCheck::kDiffering);
+        QTest::newRow("one old") << QList<int>{0x0201} << int(SocketVersionCheck::kOld);
+        QTest::newRow("oldest accepted") << QList<int>{0x0202} << int(SocketVersionCheck::kOk);
+        QTest::newRow("gaps ignored")
+            << QList<int>{-1, 0x0205, -1, 0x0205} << int(SocketVersionCheck::kOk);
+        QTest::newRow("no unit") << QList<int>{-1, -1} << int(SocketVersionCheck::kOk);
         QTest::newRow("differ wins over old")
-            << QList<int>{0x0201, 0x0203} << int(UnitCheck::VersionsDiffer);
+            << QList<int>{0x0201, 0x0203} << int(SocketVersionCheck::kDiffering);
     }
     void unitVersionChecks() {
         QFETCH(QList<int>, versions);
         QFETCH(int, result);
-        std::vector<uint16_t> raw;
-        for (int v : versions) {
-            const uint8_t bytes[2] = {uint8_t(v >> 8), uint8_t(v)};
-            uint16_t held = 0xFFFF;
-            if (v >= 0) std::memcpy(&held, bytes, 2);
-            raw.push_back(held);
+        auto session = std::make_unique<SessionBlock>();
+        std::memset(session->SocketVersions, 0xFF, sizeof session->SocketVersions);
+        session->StartInfoValue = 0x0102;
+        for (qsizetype i = 0; i < versions.size(); ++i) {
+            if (versions[i] < 0) continue;
+            const uint8_t bytes[2] = {uint8_t(versions[i] >> 8), uint8_t(versions[i])};
+            std::memcpy(&session->SocketVersions[i], bytes, 2);
         }
-        QCOMPARE(int(CheckUnits(raw)), result);
+        const auto check = qel::commands::CheckGangVersions(*session);
+        QCOMPARE(int(check.sockets), result);
+        QCOMPARE(check.UpdateRequired(), result != int(qel::commands::SocketVersionCheck::kOk));
     }
 
     void writerVersionChecks() {
-        QVERIFY(WriterFirmwareOld(0x0101, true));
-        QVERIFY(!WriterFirmwareOld(0x0102, true));
-        QVERIFY(WriterFirmwareOld(0x0202, false));
-        QVERIFY(!WriterFirmwareOld(0x0203, false));
+        auto session = std::make_unique<SessionBlock>();
+        std::memset(session->SocketVersions, 0xFF, sizeof session->SocketVersions);
+        const struct {
+            uint16_t version;
+            bool gangOld, singleOld;
+        } cases[] = {{0x0101, true, true},
+                     {0x0102, false, true},
+                     {0x0202, false, true},
+                     {0x0203, false, false}};
+        for (const auto& c : cases) {
+            session->StartInfoValue = c.version;
+            QCOMPARE(qel::commands::CheckGangVersions(*session).writerFirmwareOld, c.gangOld);
+            QCOMPARE(qel::commands::SingleWriterFirmwareOld(*session), c.singleOld);
+        }
     }
 
     void versionTexts() {
         QCOMPARE(LibraryVersionText(115), std::string("V1.15"));
         QCOMPARE(LibraryVersionText(140), std::string("V1.40"));
-        QCOMPARE(WriterVersionText(1, 0x02, 7), std::string("V1.02(Build0007)"));
-        QVERIFY(!SocketVersionFrom(0xFFFF, 0));
-        auto version = SocketVersionFrom(uint16_t(0x0302), 12);  // bytes 02 03: V2.03
-        QVERIFY(version);
-        QCOMPARE(SocketVersionText(*version), std::string("Ver 2.03"));
-        QCOMPARE(SocketBuildText(*version), std::string("(0012)"));
+        auto session = std::make_unique<SessionBlock>();
+        session->StartInfoValue = 0x0102;
+        session->BuildNumber = 7;
+        QCOMPARE(qel::commands::WriterVersionLabel(*session), std::string("V1.02(Build0007)"));
+        const SocketVersion version{2, 3, 12};
+        QCOMPARE(SocketVersionText(version), std::string("Ver 2.03"));
+        QCOMPARE(SocketBuildText(version), std::string("(0012)"));
     }
 };
 

@@ -24,12 +24,8 @@ struct AboutFacts {
 
 // "V" + first digit + "." + the other digits of the interface version: 115 -> "V1.15".
 std::string LibraryVersionText(int version);
-// The gang writer's own version: "V%d.%02x(Build%04d)".
-std::string WriterVersionText(uint8_t major, uint8_t minor, uint16_t build);
 // The two cells of a socket unit: "Ver %x.%02d" and "(%04d)".
 std::string SocketVersionText(const SocketVersion& version);
 std::string SocketBuildText(const SocketVersion& version);
-// A socket's two version bytes as received; both 0xFF means no unit there.
-std::optional<SocketVersion> SocketVersionFrom(uint16_t versionBytes, uint16_t build);
 
 }  // namespace qelshell

@@ -317,14 +317,14 @@ void MainWindow::ShowPanel(const PanelTexts& texts) {
         {ui_->parameterFileValue, &texts.parameterFile},
         {ui_->deviceValue, &texts.device},
         {ui_->oscillatorValue, &texts.oscillator},
-        {ui_->methodValue, &texts.method},
-        {ui_->speedValue, &texts.speed},
         {ui_->modeValue, &texts.mode},
         {ui_->hexNameValue, &texts.hexName},
         {ui_->hexStampValue, &texts.hexStamp},
         {ui_->hexCrcValue, &texts.hexCrc},
     };
     for (const auto& [label, text] : fields) label->setText(Text(*text));
+    if (texts.method) ui_->methodValue->setText(Text(*texts.method));
+    if (texts.speed) ui_->speedValue->setText(Text(*texts.speed));
 }
 
 void MainWindow::ShowSocketCell(int socket, int cell, const std::string& text) {

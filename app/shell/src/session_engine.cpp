@@ -1,5 +1,8 @@
 #include "session_engine.h"
 
+#include <commands/session_facts.h>
+#include <commands/setup_panel.h>
+#include <commands/version_checks.h>
 #include <result_texts.h>
 
 #include <cstdio>
@@ -10,7 +13,6 @@
 #include "panel_format.h"
 #include "shell_requests.h"
 #include "shell_texts.h"
-#include "version_check.h"
 
 namespace qelshell {
 namespace {
@@ -330,43 +332,42 @@ void SessionEngine::OnStartTimeout() {
 }
 
 void SessionEngine::CheckVersions() {
-    const uint16_t own = session_->StartInfoValue;  // major * 256 + minor
     if (!variant_.gang) {
-        if (!singleVersionChecked_ && WriterFirmwareOld(own, false)) {
+        if (!singleVersionChecked_ && qel::commands::SingleWriterFirmwareOld(*session_)) {
             boxes_.Show(BoxIcon::Error, "Warning", TextOf(ShellText::SingleFirmwareOld, language_));
         }
         singleVersionChecked_ = true;
         return;
     }
-    if (WriterFirmwareOld(own, true)) {
+    const qel::commands::GangVersionCheck check = qel::commands::CheckGangVersions(*session_);
+    if (check.writerFirmwareOld) {
         boxes_.Show(BoxIcon::Error, "Warning", TextOf(ShellText::WriterFirmwareOld, language_));
     }
-    const UnitCheck units = CheckUnits(session_->SocketVersions);
-    if (units == UnitCheck::Ok) {
-        state_.updateRequired = false;
-        return;
-    }
+    state_.updateRequired = check.UpdateRequired();
+    if (!state_.updateRequired) return;
     boxes_.Show(BoxIcon::Error, "Warning",
-                TextOf(units == UnitCheck::VersionsDiffer ? ShellText::UnitVersionsDiffer
-                                                          : ShellText::UnitFirmwareOld,
+                TextOf(check.sockets == qel::commands::SocketVersionCheck::kDiffering
+                           ? ShellText::UnitVersionsDiffer
+                           : ShellText::UnitFirmwareOld,
                        language_));
     // The writer commands stay off until the units' firmware is updated.
-    state_.updateRequired = true;
 }
 
 void SessionEngine::ShowStartResult() {
     view_.ShowPanel(PanelFrom(*session_, language_, variant_.gang));
-    const auto& versions = session_->SocketVersions;
     for (uint32_t i = 0; i < variant_.sockets; ++i) {
-        const bool fitted = versions[i] != 0xFFFF;
-        session_->SocketEnabled[i] = fitted ? 1 : 0;
-        view_.ShowSocketPicture(int(i), fitted ? SocketPicture::Normal : SocketPicture::Empty);
-        about_.sockets[i] = SocketVersionFrom(versions[i], session_->SocketValues[i]);
+        const qel::commands::SocketVersion version = qel::commands::SocketVersionOf(*session_, i);
+        session_->SocketEnabled[i] = version.fitted ? 1 : 0;
+        view_.ShowSocketPicture(int(i),
+                                version.fitted ? SocketPicture::Normal : SocketPicture::Empty);
+        about_.sockets[i].reset();
+        if (version.fitted) {
+            about_.sockets[i] =
+                SocketVersion{version.major, version.minor, uint16_t(session_->SocketValues[i])};
+        }
     }
     about_.serialNumber = Field(session_->DeviceSerial, sizeof session_->DeviceSerial);
-    const uint16_t own = session_->StartInfoValue;  // the writer's own version, major first
-    about_.writerVersion =
-        WriterVersionText(uint8_t(own >> 8), uint8_t(own), session_->BuildNumber);
+    about_.writerVersion = qel::commands::WriterVersionLabel(*session_);
 }
 
 void SessionEngine::Failure(const Record& record, const Outcome& outcome, bool duringReset) {

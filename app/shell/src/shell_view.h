@@ -2,6 +2,7 @@
 // it. Nothing here knows about widgets.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace qelshell {
@@ -9,7 +10,9 @@ namespace qelshell {
 enum class SocketPicture { Empty, Normal, Failed, Absent };
 
 struct PanelTexts {
-    std::string setNumber, settingFile, parameterFile, device, oscillator, method, speed, mode;
+    std::string setNumber, settingFile, parameterFile, device, oscillator, mode;
+    // nullopt: the shown text stays (an interface kind that names no method).
+    std::optional<std::string> method, speed;
     std::string hexName, hexStamp, hexCrc;
 };
 
