@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <variant>
 
 namespace qel::commands {
 namespace {
@@ -93,21 +94,48 @@ std::optional<fs::path> ResolveOutputPath(const fs::path& path, std::string& rea
     return std::nullopt;
 }
 
-std::optional<FileFault> WriteOperatorFile(const fs::path& path, std::span<const uint8_t> bytes) {
+namespace {
+
+// The file a write to `path` would replace, and what it is now (`exists` false: nothing yet).
+struct OutputTarget {
+    fs::path target;
+    struct stat existing {};
+    bool exists = false;
+};
+
+std::variant<OutputTarget, FileFault> Examine(const fs::path& path) {
     using Kind = FileFault::Kind;
     if (path.filename().empty()) return Fault(Kind::kNoName, path, "the path names no file");
     std::string reason;
     const auto resolved = ResolveOutputPath(path, reason);
     if (!resolved) return Fault(Kind::kWriteFailed, path, reason);
-    const fs::path& target = *resolved;
-    if (target.filename().empty()) return Fault(Kind::kNoName, path, "the path names no file");
-
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (!exists && errno != ENOENT) return Fault(Kind::kWriteFailed, path, ErrnoText(errno));
+    OutputTarget out;
+    out.target = *resolved;
+    if (out.target.filename().empty()) return Fault(Kind::kNoName, path, "the path names no file");
+    out.exists = ::stat(out.target.c_str(), &out.existing) == 0;
+    if (!out.exists && errno != ENOENT) return Fault(Kind::kWriteFailed, path, ErrnoText(errno));
     // Renaming over a device, FIFO or socket would replace it with a plain file.
-    if (exists && !S_ISREG(existing.st_mode))
-        return Fault(Kind::kNotRegular, path, KindText(existing.st_mode));
+    if (out.exists && !S_ISREG(out.existing.st_mode))
+        return Fault(Kind::kNotRegular, path, KindText(out.existing.st_mode));
+    return out;
+}
+
+}  // namespace
+
+std::optional<FileFault> CheckOutputPath(const fs::path& path) {
+    auto examined = Examine(path);
+    if (auto* fault = std::get_if<FileFault>(&examined)) return *fault;
+    return std::nullopt;
+}
+
+std::optional<FileFault> WriteOperatorFile(const fs::path& path, std::span<const uint8_t> bytes) {
+    using Kind = FileFault::Kind;
+    auto examined = Examine(path);
+    if (auto* fault = std::get_if<FileFault>(&examined)) return *fault;
+    const OutputTarget& output = std::get<OutputTarget>(examined);
+    const fs::path& target = output.target;
+    const struct stat& existing = output.existing;
+    const bool exists = output.exists;
 
     int fd = -1;
     fs::path temporary;

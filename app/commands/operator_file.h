@@ -30,6 +30,10 @@ struct FileFault {
     std::string reason;          // for the operator, e.g. "No space left on device"
 };
 
+// What WriteOperatorFile would refuse before writing anything (no file name, a loop of links,
+// not a regular file); a command that writes several files checks them all first.
+std::optional<FileFault> CheckOutputPath(const std::filesystem::path& path);
+
 // nullopt when the file is in place.
 std::optional<FileFault> WriteOperatorFile(const std::filesystem::path& path,
                                            std::span<const uint8_t> bytes);

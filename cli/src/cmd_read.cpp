@@ -1,5 +1,9 @@
 // read: each chosen socket's target read back through the writer into an S-record file, one
 // socket after the other (the gang writer writes NAME<N>.EXT for socket N).
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "code_texts.h"
 #include "commands.h"
 #include "commands/operator_file.h"
@@ -60,9 +64,29 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
                               Say(Text::kReadLengthRefused, lang, {std::to_string(length)}));
     }
 
+    // Every output is checked first: a folder or device in the way is found before any socket is
+    // read, not after some files are written.
+    for (unsigned i = 0; i < context.variant.sockets; ++i) {
+        if (!chosen.test(i)) continue;
+        if (auto fault = CheckOutputPath(ReadBackPath(out, i + 1, context.variant.gang))) {
+            connection.Quit(Outcome{});
+            return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                                  FileFaultText(*fault, lang));
+        }
+    }
+
     const uint8_t* buffer = session.ReadBuffer();
+    // The files of sockets read before a failure are whole and stay; the failure says which.
+    std::vector<std::string> written;
+    auto sayWritten = [&] {
+        if (written.empty()) return;
+        std::string list;
+        for (const std::string& file : written) list += (list.empty() ? "" : ", ") + file;
+        context.reporter.Note(Say(Text::kReadFilesKept, lang, {list}));
+    };
     ExitCode worst = ExitCode::kOk;
     Outcome last;
+    std::optional<Outcome> failure;  // the refusal or link failure that ended the reading
     unsigned ng = 0, done = 0;
     for (unsigned i = 0; i < context.variant.sockets; ++i) {
         if (!chosen.test(i)) continue;
@@ -83,9 +107,11 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
                 SRecordText(std::span(buffer, QelREAD_BUFFER_SIZE), start, uint32_t(length));
             if (auto fault = WriteOperatorFile(file, text)) {
                 connection.Quit(last);
+                sayWritten();
                 return EndWithFailure(context, kCommand, ExitCode::kBadInput,
                                       FileFaultText(*fault, lang));
             }
+            written.push_back(file);
             report.ok = true;
             report.file = file;
         } else if (targetFailed) {
@@ -99,6 +125,8 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
             context.reporter.Failure(kCommand, {last.exit, last.code, last.title, last.text});
             if (done + ng < chosen.count() - 1)
                 context.reporter.Note(Say(Text::kReadStopped, lang, {std::to_string(socket)}));
+            sayWritten();
+            failure = last;
             break;
         }
         ++done;
@@ -108,6 +136,7 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
 
     JsonObject fields;
     fields.Add("sockets", SocketListText(chosen)).Add("ok", done - ng).Add("ng", ng);
+    if (failure) fields.Add("code", failure->code).Add("text", failure->text);
     std::string summary;
     if (worst == ExitCode::kOk)
         summary = Say(Text::kSocketsOk, lang, {kCommand, std::to_string(done)});

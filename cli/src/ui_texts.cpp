@@ -147,6 +147,8 @@ constexpr TextRow kTexts[] = {
      "セキュリティフラグが設定されませんでした"},
     {Text::kReadStopped, "Reading stopped after socket {0}; the remaining sockets were not read.",
      "ソケット {0} の後で読み出しを中止しました。残りのソケットは読み出していません。"},
+    {Text::kReadFilesKept, "The files of the sockets read before are complete and stay: {0}.",
+     "それまでに読み出したソケットのファイルは完全で、残してあります: {0}。"},
     {Text::kFirmwareUpdated, "The renewal of the firmware was completed ({0}).",
      "ファームウェアの更新が完了しました（{0}）。"},
     {Text::kFirmwareRestart,

@@ -65,6 +65,7 @@ enum class Text {
     kSignatureMismatch,
     kSecurityNotSet,
     kReadStopped,
+    kReadFilesKept,
     kFirmwareUpdated,
     kFirmwareRestart,
     kLogCleared,

@@ -198,6 +198,14 @@ TEST_F(OperatorFileTest, RefusesEverythingThatIsNotARegularFile) {
         fs::create_directory(dir_);
         const fs::path path = c.make(dir_);
         const auto before = Names();
+        // The check made before a run finds the same, except a folder missing on the way.
+        const auto checked = CheckOutputPath(path);
+        if (std::string_view(c.name) == "missing folder") {
+            EXPECT_FALSE(checked);
+        } else {
+            ASSERT_TRUE(checked);
+            EXPECT_EQ(checked->kind, c.kind);
+        }
         const auto fault = WriteOperatorFile(path, std::string_view("S70500000F10DB\r\n"));
         ASSERT_TRUE(fault);
         EXPECT_EQ(fault->kind, c.kind);
@@ -206,6 +214,11 @@ TEST_F(OperatorFileTest, RefusesEverythingThatIsNotARegularFile) {
         EXPECT_TRUE(c.unchanged(path));
         EXPECT_EQ(Names(), before);
     }
+    // A new file and a regular file pass the check, which writes nothing.
+    EXPECT_FALSE(CheckOutputPath(dir_ / "new.s"));
+    EXPECT_FALSE(fs::exists(dir_ / "new.s"));
+    ASSERT_FALSE(WriteOperatorFile(dir_ / "old.s", std::string_view("S70500000F10DB\r\n")));
+    EXPECT_FALSE(CheckOutputPath(dir_ / "old.s"));
 }
 
 TEST_F(OperatorFileTest, ASymbolicLinkIsFollowedAndStays) {

@@ -181,6 +181,29 @@ TEST_F(DeviceTest, ReadBackWritesOneFilePerSocketHoldingTheTarget) {
     EXPECT_EQ(ReadSRecordFile(Path("out8.s")), image_);
 }
 
+// A read that cannot finish says why in its result, and leaves no file it did not announce.
+TEST_F(DeviceTest, AFailedReadCarriesItsCodeAndWritesNothingUnannounced) {
+    SeedDemoWriter();
+    // A folder where socket 2's file would go is found before any socket is read.
+    std::filesystem::create_directory(Path("r2.s"));
+    StartWriter();
+    CliOutput blocked = Kestrin({"read", "--sockets", "1,2", "-o", Path("r.s")});
+    EXPECT_EQ(blocked.exit, 4) << blocked.out;
+    EXPECT_TRUE(blocked.Sockets().empty());
+    EXPECT_NE(blocked.ResultText("text").find(Path("r2.s")), std::string::npos) << blocked.out;
+    EXPECT_FALSE(std::filesystem::exists(Path("r1.s")));
+
+    // The writer refuses the read-back: the result carries the writer's code and text.
+    SeedDemoWriter("refusing");
+    daemons_.clear();
+    StartWriter(WriterSpec().State("refusing").Extra({"--writer-error", "0x26:28"}));
+    CliOutput refused = Kestrin({"read", "--sockets", "1,3", "-o", Path("q.s")});
+    EXPECT_EQ(refused.exit, 2) << refused.out;
+    EXPECT_EQ(refused.ResultNumber("code"), 28) << refused.out;
+    EXPECT_FALSE(refused.ResultText("text").empty()) << refused.out;
+    EXPECT_FALSE(std::filesystem::exists(Path("q1.s")));
+}
+
 // The link drops after a number of request frames; the initialization of this writer takes 84,
 // so these land in it, in the EPV's progress poll and in the middle of an image upload.
 TEST_F(DeviceTest, ADroppedLinkIsExitCode3) {
