@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 #include <cstdio>
 
-#include "language.h"
+#include "system_language.h"
 #include "main_window.h"
 #include "shell_variant.h"
 

@@ -12,7 +12,7 @@
 
 #include "about_box.h"
 #include "command_table.h"
-#include "language.h"
+#include "system_language.h"
 #include "main_window.h"
 #include "message_boxes.h"
 #include "session_engine.h"

@@ -1,0 +1,12 @@
+// The run's language from the system locale.
+#pragma once
+
+#include "language.h"
+
+namespace qelshell {
+
+// Japanese exactly when the system locale's country is Japan (a Japanese-language locale of
+// another country stays English). Qt takes the locale from LC_ALL / LC_MESSAGES / LANG.
+Language SystemLanguage();
+
+}  // namespace qelshell
