@@ -35,9 +35,12 @@ void AddGlobals(CLI::App& app, GlobalOptions& globals) {
     app.add_flag("--json", globals.json, "one JSON object per line for every event");
     app.add_option("--lang", globals.lang, "language of the texts: en or ja (default: locale)")
         ->check(CLI::IsMember({"en", "ja"}));
+    // The library itself waits up to 5 s for each answer and cannot be interrupted in that wait:
+    // a shorter limit could not be kept, and would name a time that is not the real one.
     app.add_option("--timeout", globals.timeoutSeconds,
-                   "seconds without any answer after which a command ends with exit code 3")
-        ->check(CLI::Range(1u, 3600u))
+                   "seconds without any answer after which a command ends with exit code 3 "
+                   "(5 to 3600: the writer's own answer time is 5 s)")
+        ->check(CLI::Range(5u, 3600u))
         ->capture_default_str();
 }
 
