@@ -10,6 +10,7 @@
 #include <new>
 #include <thread>
 
+#include "failure_rules.h"
 #include "panel_format.h"
 #include "shell_requests.h"
 #include "shell_texts.h"
@@ -23,20 +24,10 @@ using qel::commands::OutcomeKind;
 using qel::commands::Record;
 using qel::commands::RequestKind;
 
-constexpr uint32_t kStorageBroken = 255;
-constexpr uint32_t kStorageReadErrors[] = {34, 35};
 constexpr uint32_t kNoneTileCode = 44;
-constexpr uint32_t kStartFailureStep = 12;   // DstCmd of a start record: start exchange failed
-constexpr uint32_t kStartButtonNumber = 35;  // records not traced
-constexpr uint32_t kButtonMaskNumber = 36;   // records that leave the status line alone
-
-template <size_t N>
-bool OneOf(uint32_t value, const uint32_t (&set)[N]) {
-    for (uint32_t v : set) {
-        if (v == value) return true;
-    }
-    return false;
-}
+constexpr uint32_t kDeleteAbnormalSlots = 9;  // setting delete mode: every slot marked abnormal
+constexpr uint32_t kStartButtonNumber = 35;   // records not traced
+constexpr uint32_t kButtonMaskNumber = 36;    // records that leave the status line alone
 
 std::string Field(const char* text, size_t size) {
     return std::string(text, strnlen(text, size));
@@ -272,6 +263,7 @@ void SessionEngine::ShowPollCells() {
 
 void SessionEngine::Success(RequestKind kind) {
     if (kind == RequestKind::kStart) {
+        storageRepairTried_ = false;
         ShowStartResult();
         CheckVersions();
         // The start does not tell the stored image; without it the device commands would stay
@@ -376,33 +368,82 @@ void SessionEngine::Failure(const Record& record, const Outcome& outcome, bool d
                              : std::string(TextOf(ShellText::UsbError, language_)));
         return;
     }
-    if (record.dstCmd == kStartFailureStep && record.err == kStorageBroken) {
-        LinkLost(TextOf(ShellText::NandHardwareBroke, language_));
+    const auto rule = FailureRuleFor(variant_.gang, record.dstCmd, record.dstSts, record.err);
+    if (!rule) {
+        TargetFailure(record, {});
         return;
     }
-    if (record.dstCmd == kStartFailureStep && OneOf(record.err, kStorageReadErrors)) {
-        // The writer cannot start from a default setting it cannot read: it is deleted, and
-        // the deletion's completion starts the session again.
-        boxes_.Show(BoxIcon::Error, variant_.product,
-                    TextOf(ShellText::NandDefaultRemoved, language_));
-        Trace(Format("Default setting file %u removed after a storage read error",
-                     session_->DefaultSetNumber));
-        session_->DeleteSetNumber = uint8_t(session_->DefaultSetNumber);
-        session_->DeleteMode = 0;
-        Send(RequestKind::kSetDelete);
-        return;
+    std::string text;
+    if (rule->source == FailureText::kShell) text = TextOf(rule->text, language_);
+    if (rule->source == FailureText::kRecord) text = record.text;
+    if (rule->source == FailureText::kWriterError) {
+        text = qel::messages::WriterErrorText(record.err, language_ == Language::English,
+                                              variant_.product);
     }
-    TargetFailure(record);
+    switch (rule->effect) {
+        case FailureEffect::kStorageBroken:
+            LinkLost(text);
+            return;
+        case FailureEffect::kDeleteDefault:
+        case FailureEffect::kDeleteAbnormal: {
+            // The writer cannot start from settings it cannot read: they are deleted, and the
+            // deletion's completion starts the session again.
+            // A second read fault before a start succeeded again means the deletion did not
+            // help: the storage is broken, and deleting on would loop without end.
+            if (storageRepairTried_) {
+                LinkLost(TextOf(ShellText::NandHardwareBroke, language_));
+                return;
+            }
+            storageRepairTried_ = true;
+            const bool abnormal = rule->effect == FailureEffect::kDeleteAbnormal;
+            boxes_.Show(BoxIcon::Error, variant_.product, text);
+            Trace(abnormal
+                      ? std::string("Abnormal setting files removed after a storage read error")
+                      : Format("Default setting file %u removed after a storage read error",
+                               session_->DefaultSetNumber));
+            session_->DeleteSetNumber = uint8_t(session_->DefaultSetNumber);
+            session_->DeleteMode = abnormal ? kDeleteAbnormalSlots : 0;
+            Send(RequestKind::kSetDelete);
+            return;
+        }
+        case FailureEffect::kSocketFault:
+            // The commands stay off until the units' firmware is updated.
+            state_.updateRequired = true;
+            break;
+        case FailureEffect::kCommandsOn:
+            state_.updateRequired = false;
+            break;
+        case FailureEffect::kClearDefault:
+            session_->DefaultSetPresent = 0;
+            break;
+        case FailureEffect::kClearImage:
+            session_->ImageCrc = 0;
+            break;
+        case FailureEffect::kClearDefaultAndImageView: {
+            PanelTexts panel = PanelFrom(*session_, language_, variant_.gang);
+            panel.hexName.clear();
+            panel.hexStamp.clear();
+            panel.hexCrc.clear();
+            view_.ShowPanel(panel);
+            session_->DefaultSetPresent = 0;
+            break;
+        }
+        case FailureEffect::kMessage:
+            break;
+    }
+    TargetFailure(record, text);
 }
 
-void SessionEngine::TargetFailure(const Record& record) {
+void SessionEngine::TargetFailure(const Record& record, std::string text) {
     const bool english = language_ == Language::English;
-    std::string text;
+    const bool ownText = !text.empty();
     for (uint32_t i = 0; i < variant_.sockets; ++i) {
         const SocketState& socket = session_->Sockets[i];
         if (!session_->SocketEnabled[i] || socket.Active != 1 || socket.SocketError == 0) continue;
-        text += Format("KV %d : %s  \n", int(i + 1),
-                       qel::messages::TargetStatusText(socket.SocketError, english));
+        if (!ownText) {
+            text += Format("KV %d : %s  \n", int(i + 1),
+                           qel::messages::TargetStatusText(socket.SocketError, english));
+        }
         if (socket.SocketError == kNoneTileCode) {
             view_.ShowSocketPicture(int(i), SocketPicture::Absent);
         }

@@ -77,7 +77,8 @@ class SessionEngine {
     void ShowStartResult();
     void Failure(const qel::commands::Record& record, const qel::commands::Outcome& outcome,
                  bool duringReset);
-    void TargetFailure(const qel::commands::Record& record);
+    // `text` empty: one line per failed socket, else the record's text.
+    void TargetFailure(const qel::commands::Record& record, std::string text);
     void LinkLost(const std::string& message);
     void BackToIdle();
     void CheckVersions();
@@ -101,6 +102,7 @@ class SessionEngine {
     bool quiet_ = false;  // the running request is one the program sent by itself
     std::optional<qel::commands::RequestKind> pending_;  // chosen while a quiet one ran
     bool singleVersionChecked_ = false;
+    bool storageRepairTried_ = false;  // settings were deleted after a read fault, no start since
     bool traceOn_ = false;
     CommandState state_;
     Clock::time_point commandStart_{};

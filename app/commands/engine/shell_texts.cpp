@@ -50,6 +50,14 @@ constexpr TextRow kTexts[] = {
      {"A time-out occurred. Confirm Power switch configuration \nRestart a target and the GUI",
       "タイムアウトが発生しました  Powerスイッチ設定を確認して "
       "\nターゲット、GUIを再起動してください"}},
+    {ShellText::NandWriteBroke,
+     {"The error writed with NANDFlash happened \nHardware broke down  ",
+      "NAND Flash で書込みエラーが起きました \nハードウェアが故障しました "}},
+    {ShellText::AbnormalSetErased,
+     {"A reading error happened in NANDFlash  \nAbnormal SET file is erased.  ",
+      "NAND Flash で読込みエラーが起きました \n異常セッティングファイルを消去します "}},
+    {ShellText::ReadError, {"A reading error happened ", "読込みエラーが起きました "}},
+    {ShellText::WriteError, {"A write error happened ", "書込みエラーが起きました "}},
 };
 
 }  // namespace

@@ -19,6 +19,10 @@ enum class ShellText {
     UnitVersionsDiffer,
     UnitFirmwareOld,
     StartTimeout,
+    NandWriteBroke,
+    AbnormalSetErased,
+    ReadError,
+    WriteError,
 };
 
 const char* TextOf(ShellText id, Language language);
