@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "api/session_internals.h"
 #include "devctl/qel.h"
+#include "session/session_internals.h"
 #include "sim/frame.h"
 #include "sim/writer.h"
 #include "support/sim_seed.h"

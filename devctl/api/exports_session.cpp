@@ -10,8 +10,8 @@
 #include <new>
 
 #include "api/post_request.h"
-#include "api/session_internals.h"
 #include "devctl/variant.h"
+#include "session/session_internals.h"
 #include "util/byte_io.h"
 #include "worker/progress.h"
 #include "worker/worker.h"

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "api/session_internals.h"
+#include "session/session_internals.h"
 
 namespace qel::api {
 

@@ -13,5 +13,8 @@ namespace qel::messages {
 inline const char* WriterErrorText(uint32_t code, bool english) {
     return WriterErrorText(code, english, kTraits.productName);
 }
+inline const char* ResultText(uint32_t code, bool english) {
+    return ResultText(code, english, kTraits.productName);
+}
 
 }  // namespace qel::messages

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "devctl/qel.h"
+
 namespace qel::messages {
 namespace {
 
@@ -170,6 +172,13 @@ constexpr MessageRow kTargetStatuses[] = {
     {45, "A socket power source declined.", "ソケットの電源電圧が低下しました。"},
 };
 
+// Codes of this library's own that an operator sees with a text; not part of the writer's table.
+constexpr MessageRow kLibraryResults[] = {
+    {QelERR_WRITER_IN_USE,
+     "The writer is in use by another program. Close that program, or choose another writer.",
+     "ライタは他のプログラムが使用中です。そのプログラムを終了するか、別のライタを選んで下さい。"},
+};
+
 struct FixedRow {
     Fixed which;
     const char* english;
@@ -211,6 +220,7 @@ constexpr bool FixedRowsInOrder() {
 
 static_assert(CodesAscend(kWriterErrors));
 static_assert(CodesAscend(kTargetStatuses));
+static_assert(CodesAscend(kLibraryResults));
 static_assert(FixedRowsInOrder());
 
 const char* Pick(const char* english, const char* japanese, bool inEnglish) {
@@ -233,6 +243,12 @@ const char* WriterErrorText(uint32_t code, bool english, std::string_view produc
         if (row.product == product) return Pick(row.english, row.japanese, english);
     }
     return "";
+}
+
+const char* ResultText(uint32_t code, bool english, std::string_view product) {
+    for (const MessageRow& row : kLibraryResults)
+        if (row.code == code) return Pick(row.english, row.japanese, english);
+    return WriterErrorText(code, english, product);
 }
 
 const char* TargetStatusText(uint32_t code, bool english) {

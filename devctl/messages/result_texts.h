@@ -12,6 +12,10 @@ namespace qel::messages {
 // product name ("Kestrin" or "Dovelin"); for any other name it has no text.
 const char* WriterErrorText(uint32_t code, bool english, std::string_view product);
 
+// Text of a result code a failure record carries without a table text of its own: the writer
+// error table, or for the codes the library adds (QelERR_WRITER_IN_USE) their own text.
+const char* ResultText(uint32_t code, bool english, std::string_view product);
+
 // Target status table (per-socket status).
 const char* TargetStatusText(uint32_t code, bool english);
 

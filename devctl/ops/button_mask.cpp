@@ -1,7 +1,7 @@
 #include "ops/button_mask.h"
 
 #include "devctl/variant.h"
-#include "frame/exchange.h"
+#include "session/exchange.h"
 
 namespace qel::ops {
 

@@ -3,13 +3,13 @@
 #include <array>
 #include <vector>
 
-#include "api/session_internals.h"
 #include "devctl/variant.h"
-#include "frame/exchange.h"
 #include "messages/messages.h"
 #include "ops/button_mask.h"
 #include "ops/reports.h"
 #include "ops/steps.h"
+#include "session/exchange.h"
+#include "session/session_internals.h"
 #include "util/byte_io.h"
 #include "worker/progress.h"
 

@@ -3,12 +3,12 @@
 #include <array>
 #include <cstring>
 
-#include "api/session_internals.h"
 #include "devctl/variant.h"
-#include "frame/exchange.h"
 #include "messages/messages.h"
 #include "ops/button_mask.h"
 #include "ops/steps.h"
+#include "session/exchange.h"
+#include "session/session_internals.h"
 #include "transfers/stored_files.h"
 #include "util/byte_io.h"
 #include "worker/progress.h"

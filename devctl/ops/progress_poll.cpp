@@ -5,14 +5,14 @@
 #include <cstring>
 #include <optional>
 
-#include "api/session_internals.h"
 #include "devctl/variant.h"
-#include "frame/exchange.h"
 #include "messages/messages.h"
 #include "ops/button_mask.h"
 #include "ops/operation_names.h"
 #include "ops/reports.h"
 #include "ops/steps.h"
+#include "session/exchange.h"
+#include "session/session_internals.h"
 #include "util/byte_io.h"
 #include "worker/progress.h"
 

@@ -1,7 +1,7 @@
 #include "ops/reports.h"
 
-#include "api/session_internals.h"
 #include "messages/messages.h"
+#include "session/session_internals.h"
 #include "worker/progress.h"
 
 namespace qel::ops {

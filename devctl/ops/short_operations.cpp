@@ -2,13 +2,13 @@
 // button mask, quit, and the stored image's checksum.
 #include <cstring>
 
-#include "api/session_internals.h"
 #include "devctl/variant.h"
-#include "frame/exchange.h"
 #include "messages/messages.h"
 #include "ops/button_mask.h"
 #include "ops/steps.h"
-#include "usb/link.h"
+#include "session/exchange.h"
+#include "session/link.h"
+#include "session/session_internals.h"
 #include "util/byte_io.h"
 #include "worker/progress.h"
 
@@ -34,7 +34,7 @@ uint32_t Exchange(SessionBlock& session, uint8_t code, std::span<const uint8_t> 
 }  // namespace
 
 uint32_t ResetStep(SessionBlock& session) {
-    if (!usb::LinkIsOpen(session)) return QelERR_LINK_CLOSED;
+    if (!session::LinkIsOpen(session)) return QelERR_LINK_CLOSED;
     worker::CopyDstSts(session);
     worker::Post(session, 0, 100, 100, "RESET Command Completion");
     return QelOK;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "devctl/variant.h"
-#include "frame/exchange.h"
+#include "session/exchange.h"
 
 namespace qel::transfers {
 namespace {

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
-#include "api/session_internals.h"
 #include "devctl/variant.h"
 #include "messages/messages.h"
 #include "ops/button_mask.h"
+#include "session/session_internals.h"
 #include "transfers/block_progress.h"
 #include "transfers/link_io.h"
 #include "transfers/records.h"

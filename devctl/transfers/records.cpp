@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "api/session_internals.h"
 #include "messages/messages.h"
+#include "session/session_internals.h"
 #include "worker/progress.h"
 
 namespace qel::transfers {

@@ -1,9 +1,9 @@
 // Operations on the writer's stored parameter and setting files: uploads, lists, the default
 // slot and deletion.
-#include "api/session_internals.h"
 #include "devctl/variant.h"
 #include "messages/messages.h"
 #include "ops/button_mask.h"
+#include "session/session_internals.h"
 #include "transfers/link_io.h"
 #include "transfers/records.h"
 #include "transfers/steps.h"

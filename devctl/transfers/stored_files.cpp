@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "devctl/variant.h"
-#include "frame/exchange.h"
+#include "session/exchange.h"
 #include "transfers/records.h"
 
 namespace qel::transfers {

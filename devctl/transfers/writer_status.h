@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "frame/exchange.h"
+#include "session/exchange.h"
 
 namespace qel::transfers {
 

@@ -34,4 +34,31 @@ std::unique_ptr<UsbPort> CompositeDriver::OpenByDescription(std::string_view des
     return nullptr;
 }
 
+std::vector<DeviceEntry> CompositeDriver::Devices() {
+    std::vector<DeviceEntry> all;
+    for (const auto& driver : drivers_) {
+        for (DeviceEntry& entry : driver->Devices()) all.push_back(std::move(entry));
+    }
+    return all;
+}
+
+OpenResult CompositeDriver::OpenByName(std::string_view name, const DescriptionFilter& accept) {
+    OpenResult best;
+    for (const auto& driver : drivers_) {
+        // A name stands for one writer: the first driver that knows it decides.
+        best = Better(std::move(best), driver->OpenByName(name, accept));
+        if (best.status != OpenStatus::kNotFound) break;
+    }
+    return best;
+}
+
+OpenResult CompositeDriver::OpenFirst(std::string_view description) {
+    OpenResult best;
+    for (const auto& driver : drivers_) {
+        best = Better(std::move(best), driver->OpenFirst(description));
+        if (best.status == OpenStatus::kOpened) break;
+    }
+    return best;
+}
+
 }  // namespace qel::usb

@@ -22,6 +22,10 @@ class CompositeDriver : public UsbDriver {
     std::string Description(uint32_t index) override;
     // Asks each driver in turn and returns the first port opened.
     std::unique_ptr<UsbPort> OpenByDescription(std::string_view description) override;
+    std::vector<DeviceEntry> Devices() override;
+    // Each driver in turn; the first port opened, else the most telling failure.
+    OpenResult OpenByName(std::string_view name, const DescriptionFilter& accept) override;
+    OpenResult OpenFirst(std::string_view description) override;
 
   private:
     std::vector<std::shared_ptr<UsbDriver>> drivers_;

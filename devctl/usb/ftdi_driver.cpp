@@ -62,6 +62,26 @@ std::optional<std::string> ProductString(ftdi_context* context, libusb_device* d
     return std::string(text, strnlen(text, sizeof text));
 }
 
+// The device's USB product and serial strings; nullopt when they cannot be read.
+std::optional<DeviceEntry> Identity(ftdi_context* context, libusb_device* device) {
+    char product[kStringBufferSize] = {};
+    char serial[kStringBufferSize] = {};
+    if (ftdi_usb_get_strings(context, device, nullptr, 0, product, sizeof product, serial,
+                             sizeof serial) < 0) {
+        return std::nullopt;
+    }
+    DeviceEntry entry;
+    entry.kind = DeviceKind::kUsb;
+    entry.description.assign(product, strnlen(product, sizeof product));
+    entry.serial.assign(serial, std::min(strnlen(serial, sizeof serial), kSerialMax));
+    entry.name = entry.serial;
+    return entry;
+}
+
+// libftdi's result when the interface cannot be claimed: another program (or another session of
+// this one) holds it.
+constexpr int kClaimFailed = -5;
+
 bool ConfigureLink(ftdi_context* context) {
     return ftdi_usb_reset(context) == 0 && ftdi_set_bitmode(context, 0, BITMODE_RESET) == 0 &&
            ftdi_tcioflush(context) == 0 && ftdi_set_latency_timer(context, kLatencyTimerMs) == 0;
@@ -154,22 +174,66 @@ std::string FtdiDriver::Description(uint32_t index) {
 }
 
 std::unique_ptr<UsbPort> FtdiDriver::OpenByDescription(std::string_view description) {
+    return OpenFirst(description).port;
+}
+
+OpenResult FtdiDriver::OpenWhere(const std::function<bool(ftdi_context*, libusb_device*)>& fits,
+                                 bool firstOnly) {
     const uint32_t timeoutMs = ReadTimeoutMs();
+    OpenResult best;
     // The context becomes the port's: the libusb device of the enumeration lives in it.
     Context context = NewContext();
-    if (!context) return nullptr;
+    if (!context) return best;
     DeviceList list = FindDevices(context.get());
     for (ftdi_device_list* node = list.get(); node != nullptr; node = node->next) {
-        const std::optional<std::string> product = ProductString(context.get(), node->dev);
-        if (!product || *product != description) continue;
-        // A failed open may leave the handle behind; close it before trying the next device.
-        if (ftdi_usb_open_dev(context.get(), node->dev) == 0 && ConfigureLink(context.get())) {
+        if (!fits(context.get(), node->dev)) continue;
+        const int opened = ftdi_usb_open_dev(context.get(), node->dev);
+        if (opened == 0 && ConfigureLink(context.get())) {
             list.reset();
-            return std::make_unique<FtdiPort>(std::move(context), timeoutMs);
+            best.port = std::make_unique<FtdiPort>(std::move(context), timeoutMs);
+            best.status = OpenStatus::kOpened;
+            return best;
         }
+        // A failed open may leave the handle behind; close it before trying the next device.
         ftdi_usb_close(context.get());
+        OpenResult failed;
+        failed.status = opened == kClaimFailed ? OpenStatus::kInUse : OpenStatus::kFailed;
+        best = Better(std::move(best), std::move(failed));
+        if (firstOnly) break;
     }
-    return nullptr;
+    return best;
+}
+
+OpenResult FtdiDriver::OpenFirst(std::string_view description) {
+    return OpenWhere(
+        [&](ftdi_context* context, libusb_device* device) {
+            const std::optional<std::string> product = ProductString(context, device);
+            return product && *product == description;
+        },
+        false);
+}
+
+OpenResult FtdiDriver::OpenByName(std::string_view name, const DescriptionFilter& accept) {
+    if (name.empty()) return {};
+    return OpenWhere(
+        [&](ftdi_context* context, libusb_device* device) {
+            const std::optional<DeviceEntry> entry = Identity(context, device);
+            return entry && entry->serial == name && accept(entry->description);
+        },
+        true);
+}
+
+std::vector<DeviceEntry> FtdiDriver::Devices() {
+    std::vector<DeviceEntry> devices;
+    Context context = NewContext();
+    if (!context) return devices;
+    DeviceList list = FindDevices(context.get());
+    for (ftdi_device_list* node = list.get(); node != nullptr; node = node->next) {
+        // A device whose strings cannot be read (no permission) could not be opened either.
+        if (std::optional<DeviceEntry> entry = Identity(context.get(), node->dev))
+            devices.push_back(std::move(*entry));
+    }
+    return devices;
 }
 
 }  // namespace qel::usb

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "usb/usb_driver.h"
+
+struct ftdi_context;
+struct libusb_device;
 
 namespace qel::usb {
 
@@ -22,8 +26,17 @@ class FtdiDriver : public UsbDriver {
     // Tries the matching devices in enumeration order and returns the first one that opens and
     // accepts the link set-up. Opening detaches the kernel's ftdi_sio driver from the interface.
     std::unique_ptr<UsbPort> OpenByDescription(std::string_view description) override;
+    // Devices are named by their USB serial number. An interface another program has claimed is
+    // kInUse.
+    std::vector<DeviceEntry> Devices() override;
+    OpenResult OpenByName(std::string_view name, const DescriptionFilter& accept) override;
+    OpenResult OpenFirst(std::string_view description) override;
 
   private:
+    // Opens the first device `fits` takes that opens; with `firstOnly`, tries only the first.
+    OpenResult OpenWhere(const std::function<bool(ftdi_context*, libusb_device*)>& fits,
+                         bool firstOnly);
+
     std::mutex mutex_;
     std::vector<std::string> descriptions_;  // as of the last Count()
 };

@@ -1,6 +1,7 @@
 #include "usb/inproc_driver.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace qel::usb {
 namespace {
@@ -28,11 +29,91 @@ class DevicePort : public UsbPort {
     std::string serial_;
 };
 
+// A port opened through OpenByName or OpenFirst holds its device until it goes.
+class HeldPort : public DevicePort {
+  public:
+    HeldPort(std::unique_ptr<UsbPort> port, std::string serial,
+             std::shared_ptr<std::atomic<bool>> held)
+        : DevicePort(std::move(port), std::move(serial)), held_(std::move(held)) {}
+    ~HeldPort() override { held_->store(false); }
+
+  private:
+    std::shared_ptr<std::atomic<bool>> held_;
+};
+
 }  // namespace
 
 void InProcessDriver::AddDevice(std::string description, std::string serial, OpenFunction open) {
     std::lock_guard lock(mutex_);
     devices_.push_back({std::move(description), std::move(serial), std::move(open)});
+}
+
+std::vector<DeviceEntry> InProcessDriver::Devices() {
+    std::lock_guard lock(mutex_);
+    ++countCalls_;
+    std::vector<DeviceEntry> devices;
+    for (const Device& device : devices_) {
+        const std::string serial = device.serial.substr(0, kSerialMax);
+        devices.push_back({DeviceKind::kUsb, serial, serial, device.description});
+    }
+    return devices;
+}
+
+OpenResult InProcessDriver::OpenHeld(size_t index) {
+    OpenFunction open;
+    std::string serial;
+    std::shared_ptr<std::atomic<bool>> held;
+    OpenResult result;
+    {
+        std::lock_guard lock(mutex_);
+        Device& device = devices_[index];
+        if (device.held->exchange(true)) {
+            result.status = OpenStatus::kInUse;
+            return result;
+        }
+        ++device.openAttempts;
+        open = device.open;
+        serial = device.serial;
+        held = device.held;
+    }
+    // Called without the lock: an open function may well use the driver itself.
+    std::unique_ptr<UsbPort> port = open ? open() : nullptr;
+    if (!port) {
+        held->store(false);
+        result.status = OpenStatus::kFailed;
+        return result;
+    }
+    result.port = std::make_unique<HeldPort>(std::move(port), std::move(serial), std::move(held));
+    result.status = OpenStatus::kOpened;
+    return result;
+}
+
+OpenResult InProcessDriver::OpenWhere(const std::function<bool(const Device&)>& fits,
+                                      bool firstOnly) {
+    OpenResult best;
+    for (size_t index = 0;; ++index) {
+        {
+            std::lock_guard lock(mutex_);
+            if (index >= devices_.size()) return best;
+            if (!fits(devices_[index])) continue;
+        }
+        best = Better(std::move(best), OpenHeld(index));
+        if (best.status == OpenStatus::kOpened || firstOnly) return best;
+    }
+}
+
+OpenResult InProcessDriver::OpenByName(std::string_view name, const DescriptionFilter& accept) {
+    if (name.empty()) return {};
+    return OpenWhere(
+        [&](const Device& device) {
+            return device.serial.substr(0, kSerialMax) == name && accept(device.description);
+        },
+        true);
+}
+
+OpenResult InProcessDriver::OpenFirst(std::string_view description) {
+    return OpenWhere([&](const Device& device) { return device.description == description; },
+                     false);
 }
 
 uint32_t InProcessDriver::Count() {

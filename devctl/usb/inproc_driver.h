@@ -3,6 +3,7 @@
 // that tests can tell which devices the library tried to open.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,12 @@ class InProcessDriver : public UsbDriver {
     // Tries the devices whose description equals `description` in index order and returns the
     // first port that opens; each try counts as one open attempt of that device.
     std::unique_ptr<UsbPort> OpenByDescription(std::string_view description) override;
+    // Devices are named by their serial number. A port opened through OpenByName or OpenFirst
+    // holds its device until it is destroyed, as a claimed USB interface is: further opens
+    // through these two are kInUse meanwhile. OpenByDescription ignores the hold.
+    std::vector<DeviceEntry> Devices() override;
+    OpenResult OpenByName(std::string_view name, const DescriptionFilter& accept) override;
+    OpenResult OpenFirst(std::string_view description) override;
 
     // Open attempts of device `index` so far (0 for an index out of range).
     uint32_t OpenAttempts(uint32_t index) const;
@@ -45,7 +52,10 @@ class InProcessDriver : public UsbDriver {
         std::string serial;
         OpenFunction open;
         uint32_t openAttempts = 0;
+        std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(false);
     };
+    OpenResult OpenHeld(size_t index);
+    OpenResult OpenWhere(const std::function<bool(const Device&)>& fits, bool firstOnly);
 
     mutable std::mutex mutex_;
     std::vector<Device> devices_;

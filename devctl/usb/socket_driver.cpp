@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -64,9 +65,12 @@ bool WaitReady(int fd, short events, Clock::time_point deadline) {
 
 class SocketPort : public UsbPort {
   public:
-    SocketPort(int fd, fs::path serialFile, uint32_t timeoutMs)
-        : fd_(fd), serialFile_(std::move(serialFile)), timeoutMs_(timeoutMs) {}
-    ~SocketPort() override { ::close(fd_); }
+    SocketPort(int fd, int lockFd, fs::path serialFile, uint32_t timeoutMs)
+        : fd_(fd), lockFd_(lockFd), serialFile_(std::move(serialFile)), timeoutMs_(timeoutMs) {}
+    ~SocketPort() override {
+        ::close(fd_);
+        if (lockFd_ >= 0) ::close(lockFd_);  // releases the writer for the next program
+    }
 
     // Sends everything, waiting for room at most the read time-out: a writer that stops reading
     // yields a short write instead of a worker blocked for ever. A closed peer fails the call.
@@ -124,17 +128,22 @@ class SocketPort : public UsbPort {
     }
 
     int fd_;
+    int lockFd_;
     fs::path serialFile_;
     uint32_t timeoutMs_;
 };
 
-// A non-blocking connection to the socket at `path`; -1 when nobody accepts there. Connecting
-// does not wait: a writer whose backlog is full counts as one that cannot be opened.
+// A non-blocking connection to the socket at `path`; -1 when nobody accepts there, with errno
+// telling why. Connecting does not wait: a writer whose backlog is full counts as one that cannot
+// be opened.
 int Connect(const fs::path& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string& text = path.native();
-    if (text.size() >= sizeof address.sun_path) return -1;
+    if (text.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -144,10 +153,47 @@ int Connect(const fs::path& path) {
         rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (rc < 0 && errno == EINTR);
     if (rc < 0) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return -1;
     }
     return fd;
+}
+
+// A socket file that nobody serves any more: its daemon died without removing it. Anything else
+// (a full backlog, a daemon busy with its client) is a live writer.
+bool IsStale(const fs::path& socket) {
+    const int fd = Connect(socket);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == ECONNREFUSED || errno == ENOENT || errno == ENOTSOCK;
+}
+
+// One program at a time on a writer: whoever opens it holds an exclusive lock on its description
+// file until the link closes. The lock belongs to the open file, so it also keeps a second
+// session of the same process out, and the kernel drops it when a holder dies.
+enum class Claim { kHeld, kInUse, kFailed };
+Claim ClaimWriter(const fs::path& description, int& lockFd) {
+    lockFd = ::open(description.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (lockFd < 0) return Claim::kFailed;
+    struct stat info {};
+    if (::fstat(lockFd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(lockFd);
+        lockFd = -1;
+        return Claim::kFailed;
+    }
+    int rc;
+    do {
+        rc = ::flock(lockFd, LOCK_EX | LOCK_NB);
+    } while (rc < 0 && errno == EINTR);
+    if (rc == 0) return Claim::kHeld;
+    const bool busy = errno == EWOULDBLOCK;
+    ::close(lockFd);
+    lockFd = -1;
+    return busy ? Claim::kInUse : Claim::kFailed;
 }
 
 }  // namespace
@@ -166,7 +212,8 @@ fs::path SocketDriver::Directory() const {
     return directory_ ? *directory_ : WriterDirectory();
 }
 
-std::vector<SocketDriver::Writer> SocketDriver::ListWriters(const fs::path& directory) {
+std::vector<SocketDriver::Writer> SocketDriver::ListWriters(const fs::path& directory,
+                                                            bool skipStale) {
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator it(directory, error), end; !error && it != end;
@@ -180,13 +227,71 @@ std::vector<SocketDriver::Writer> SocketDriver::ListWriters(const fs::path& dire
     for (std::string& name : names) {
         std::optional<std::string> description =
             ReadSmallText(directory / (name + ".desc"), kDescriptionCap);
-        if (description) writers.push_back({std::move(name), std::move(*description)});
+        if (!description || (skipStale && IsStale(directory / (name + ".sock")))) continue;
+        std::string serial = ReadSmallText(directory / (name + ".serial"), kSerialCap).value_or("");
+        serial.resize(std::min(serial.size(), kSerialMax));
+        writers.push_back({std::move(name), std::move(*description), std::move(serial)});
     }
     return writers;
 }
 
+OpenResult SocketDriver::Open(const fs::path& directory, const Writer& writer) {
+    const uint32_t timeoutMs = ReadTimeoutMs();
+    OpenResult result;
+    int lockFd = -1;
+    switch (ClaimWriter(directory / (writer.name + ".desc"), lockFd)) {
+        case Claim::kInUse:
+            result.status = OpenStatus::kInUse;
+            return result;
+        case Claim::kFailed:
+            result.status = OpenStatus::kFailed;
+            return result;
+        case Claim::kHeld:
+            break;
+    }
+    const int fd = Connect(directory / (writer.name + ".sock"));
+    if (fd < 0) {
+        ::close(lockFd);
+        result.status = OpenStatus::kFailed;
+        return result;
+    }
+    result.port =
+        std::make_unique<SocketPort>(fd, lockFd, directory / (writer.name + ".serial"), timeoutMs);
+    result.status = OpenStatus::kOpened;
+    return result;
+}
+
+std::vector<DeviceEntry> SocketDriver::Devices() {
+    std::vector<DeviceEntry> devices;
+    for (Writer& writer : ListWriters(Directory(), true)) {
+        devices.push_back({DeviceKind::kVirtual, std::move(writer.name), std::move(writer.serial),
+                           std::move(writer.description)});
+    }
+    return devices;
+}
+
+OpenResult SocketDriver::OpenByName(std::string_view name, const DescriptionFilter& accept) {
+    const fs::path directory = Directory();
+    for (const Writer& writer : ListWriters(directory, false)) {
+        const bool named = writer.name == name || (!writer.serial.empty() && writer.serial == name);
+        if (named && accept(writer.description)) return Open(directory, writer);
+    }
+    return {};
+}
+
+OpenResult SocketDriver::OpenFirst(std::string_view description) {
+    const fs::path directory = Directory();
+    OpenResult best;
+    for (const Writer& writer : ListWriters(directory, false)) {
+        if (writer.description != description) continue;
+        best = Better(std::move(best), Open(directory, writer));
+        if (best.status == OpenStatus::kOpened) break;
+    }
+    return best;
+}
+
 uint32_t SocketDriver::Count() {
-    std::vector<Writer> writers = ListWriters(Directory());
+    std::vector<Writer> writers = ListWriters(Directory(), false);
     std::lock_guard lock(mutex_);
     writers_ = std::move(writers);
     return uint32_t(writers_.size());
@@ -198,17 +303,7 @@ std::string SocketDriver::Description(uint32_t index) {
 }
 
 std::unique_ptr<UsbPort> SocketDriver::OpenByDescription(std::string_view description) {
-    const uint32_t timeoutMs = ReadTimeoutMs();
-    const fs::path directory = Directory();
-    for (const Writer& writer : ListWriters(directory)) {
-        if (writer.description != description) continue;
-        const int fd = Connect(directory / (writer.name + ".sock"));
-        if (fd >= 0) {
-            return std::make_unique<SocketPort>(fd, directory / (writer.name + ".serial"),
-                                                timeoutMs);
-        }
-    }
-    return nullptr;
+    return OpenFirst(description).port;
 }
 
 }  // namespace qel::usb

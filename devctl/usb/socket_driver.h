@@ -33,14 +33,24 @@ class SocketDriver : public UsbDriver {
     // Connects to the writers whose description equals `description`, in name order, and returns
     // the first connection that succeeds (a stale socket left by a writer that died is skipped).
     std::unique_ptr<UsbPort> OpenByDescription(std::string_view description) override;
+    // As Count(), leaving out writers whose socket refuses connections (left behind by a daemon
+    // that died). Each writer is probed with a connection that is closed at once.
+    std::vector<DeviceEntry> Devices() override;
+    // A writer is named by its name or by its serial number. An open port holds the writer:
+    // until it closes, every other open of that writer, from any program, is kInUse.
+    OpenResult OpenByName(std::string_view name, const DescriptionFilter& accept) override;
+    OpenResult OpenFirst(std::string_view description) override;
 
   private:
     struct Writer {
         std::string name;
         std::string description;
+        std::string serial;
     };
     std::filesystem::path Directory() const;
-    static std::vector<Writer> ListWriters(const std::filesystem::path& directory);
+    // Opens skip stale sockets by themselves (the connection fails), so only listings probe.
+    static std::vector<Writer> ListWriters(const std::filesystem::path& directory, bool skipStale);
+    static OpenResult Open(const std::filesystem::path& directory, const Writer& writer);
 
     std::optional<std::filesystem::path> directory_;
     std::mutex mutex_;

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "api/session_internals.h"
 #include "messages/messages.h"
+#include "session/session_internals.h"
 #include "util/byte_io.h"
 
 namespace qel::worker {

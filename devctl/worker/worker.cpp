@@ -1,9 +1,9 @@
 #include "worker/worker.h"
 
-#include "api/session_internals.h"
 #include "devctl/variant.h"
 #include "messages/messages.h"
-#include "usb/link.h"
+#include "session/link.h"
+#include "session/session_internals.h"
 #include "worker/progress.h"
 #include "worker/steps.h"
 
@@ -79,7 +79,9 @@ void EnterState(SessionBlock& session, uint32_t state) {
 }
 
 uint32_t EnterReset(SessionBlock& session) {
-    if (!usb::LinkIsOpen(session) && !usb::OpenLink(session)) return QelERR_NO_WRITER;
+    if (!session::LinkIsOpen(session)) {
+        if (uint32_t failure = session::OpenLink(session)) return failure;
+    }
     EnterState(session, QelSEQ_RESET);
     return QelOK;
 }
@@ -92,7 +94,7 @@ bool IsIgnored(uint32_t message) {
 
 void ReportEntryFailure(SessionBlock& session, uint32_t code) {
     ReportFailure(session, code, session.DstSts, nullptr,
-                  messages::WriterErrorText(code, English(session)));
+                  messages::ResultText(code, English(session)));
 }
 
 // Replaces the step of a request that was aborted while the previous operation ran.
@@ -123,7 +125,7 @@ void RunStep(SessionBlock& session) {
 
 uint32_t Enter(SessionBlock& session, uint32_t message) {
     if (message == QelMSG_RESET) return EnterReset(session);
-    if (message == QelMSG_DEVICE_INFO) return usb::ReadDeviceInformation(session);
+    if (message == QelMSG_DEVICE_INFO) return session::ReadDeviceInformation(session);
     if (message == QelMSG_ABORT) {
         Post(session, 0, 100, 100, "%s", messages::FixedText(messages::Fixed::AbortOk, true));
         return QelOK;
@@ -131,7 +133,7 @@ uint32_t Enter(SessionBlock& session, uint32_t message) {
     if (IsIgnored(message)) return QelOK;
     const EntryRow* row = FindEntry(message);
     if (!row || row->state == kNoState) return QelOK;
-    if (!usb::LinkIsOpen(session)) return QelERR_LINK_CLOSED;
+    if (!session::LinkIsOpen(session)) return QelERR_LINK_CLOSED;
     if (row->text) {
         SetTitle(session, row->title);
         Post(session, 0, row->percent, 100, "%s", row->text);

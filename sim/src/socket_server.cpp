@@ -56,6 +56,33 @@ bool WaitFor(int fd, short events, int stopFd) {
     }
 }
 
+// Refuses every client waiting on `listenFd`: accepted and closed at once, so that it sees the
+// connection end instead of waiting for answers that would never come.
+void RefuseWaiting(int listenFd) {
+    while (true) {
+        int other = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (other < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // none left (the listening socket is non-blocking)
+        }
+        ::close(other);
+    }
+}
+
+// As WaitFor on the client, refusing further clients meanwhile.
+bool WaitForClient(int client, int listenFd, int stopFd) {
+    std::array<pollfd, 3> fds{pollfd{client, POLLIN, 0}, pollfd{stopFd, POLLIN, 0},
+                              pollfd{listenFd, POLLIN, 0}};
+    while (true) {
+        int n = ::poll(fds.data(), fds.size(), -1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || fds[1].revents != 0) return false;
+        // The client first: one that has just gone away makes room for the next one waiting.
+        if (fds[0].revents != 0) return true;
+        if (fds[2].revents != 0) RefuseWaiting(listenFd);
+    }
+}
+
 bool SendAll(int fd, std::span<const uint8_t> bytes, int stopFd) {
     while (!bytes.empty()) {
         ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -114,7 +141,7 @@ Result<std::unique_ptr<VirtualWriter>> VirtualWriter::Open(const fs::path& direc
         return *error;
     if (auto error = WriteFileAtomically(server->serialPath_, Text(identity.serial))) return *error;
 
-    server->listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    server->listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (server->listenFd_ < 0) return SocketError("socket");
     if (::bind(server->listenFd_, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) !=
         0) {
@@ -136,7 +163,7 @@ Status VirtualWriter::Serve(Writer& writer, int stopFd) {
     while (WaitFor(listenFd_, POLLIN, stopFd)) {
         int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
             return SocketError("accept");
         }
         writer.Reconnect();
@@ -152,7 +179,7 @@ bool VirtualWriter::ServeClient(Writer& writer, int client, int stopFd) {
     std::array<uint8_t, 4096> buffer{};
     std::vector<uint8_t> answer(64 * 1024);
     while (true) {
-        if (!WaitFor(client, POLLIN, stopFd)) {
+        if (!WaitForClient(client, listenFd_, stopFd)) {
             // Either a stop request or a broken client; a stop leaves stopFd readable.
             pollfd stop{stopFd, POLLIN, 0};
             return ::poll(&stop, 1, 0) <= 0;

@@ -297,7 +297,7 @@ std::string HostileWriter(Input input) {
     writer.script.assign(input.begin() + kConfigBytes, input.end());
 
     Window window;
-    SessionBlock* session = QelFlshOpen(&window, QelWM_SESSION_NOTIFY, "hostile");
+    SessionBlock* session = QelFlshOpen(&window, QelWM_SESSION_NOTIFY, nullptr);
     if (!session) return "the session did not open";
     window.Watch(session);
     FillSession(*session, config, buffers);

@@ -1,9 +1,13 @@
 // Only the public header: what an outside program built against the shared library sees.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -45,7 +49,8 @@ class Window : public QelWindow {
 
 class Session {
   public:
-    Session() : s_(QelFlshOpen(&window_, QelWM_SESSION_NOTIFY, nullptr)) {
+    explicit Session(const char* name = nullptr)
+        : s_(QelFlshOpen(&window_, QelWM_SESSION_NOTIFY, name)) {
         s_->EnglishMessages = 1;
     }
     ~Session() { QelFlshClose(s_); }
@@ -96,6 +101,14 @@ class Session {
     ProgressRecord Epv() {
         ProgressRecord start = StartEpv();
         return start.Val == 2 ? Poll() : start;
+    }
+    // The serial number the open link reports.
+    std::string DeviceSerial() {
+        QelGetDeviceInfo(s_, 0);
+        // A successful query posts nothing: the build number's record marks its end.
+        QelFlshBuildNo(s_, 0);
+        Finish();
+        return std::string(s_->DeviceSerial, strnlen(s_->DeviceSerial, sizeof s_->DeviceSerial));
     }
 
   private:
@@ -176,6 +189,125 @@ TEST_F(PublicEpv, LinkDroppedDuringThePollEnds) {
         EXPECT_EQ(final.Err, QelERR_SHORT_READ);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+}
+
+// Several writers of the variant attached: sessions choose theirs by name.
+class PublicWriterChoice : public PublicEpv {
+  protected:
+    void SetUp() override {
+        PublicEpv::SetUp();
+        const std::string set = SamplePath(kGang ? "family1.set" : "family1-single.set");
+        ASSERT_TRUE(
+            daemon_.Seed({"--prm", SamplePath("family1.prs"), "--set", "1", set, "--default", "1",
+                          "--image", "1", (daemon_.state().parent_path() / "image.bin").string()},
+                         "w2"));
+    }
+    void StartBoth() {
+        Run({"--serial", "SERIAL-ONE"});
+        std::vector<std::string> args = {"--variant", kVariant,   "--speed",
+                                         "200",       "--serial", "SERIAL-TWO"};
+        if (kGang) args.insert(args.end(), {"--sockets", "1,2,3,4,5,6,7,8"});
+        ASSERT_TRUE(daemon_.Start(args, "w2"));
+    }
+};
+
+TEST_F(PublicWriterChoice, TwoSessionsOnTwoNamedWritersRunAnEpvEachAtOnce) {
+    StartBoth();
+    // One by its virtual name, one by its serial number; both open at the same time.
+    Session first("w2");
+    Session second("SERIAL-ONE");
+    ASSERT_EQ(first.Reset().Err, 0u);
+    ASSERT_EQ(second.Reset().Err, 0u);
+    EXPECT_EQ(first.DeviceSerial(), "SERIAL-TWO");
+    EXPECT_EQ(second.DeviceSerial(), "SERIAL-ONE");
+    ASSERT_EQ(first.StartEpv().Val, 2u);
+    ASSERT_EQ(second.StartEpv().Val, 2u);
+    ProgressRecord a = first.Poll();
+    ProgressRecord b = second.Poll();
+    EXPECT_EQ(a.Err, 0u) << a.Text;
+    EXPECT_EQ(b.Err, 0u) << b.Text;
+    EXPECT_EQ(a.DstCmd, 8u);
+    EXPECT_EQ(b.DstCmd, 8u);
+}
+
+TEST_F(PublicWriterChoice, ANameOpensOnlyThatWriterAndAHeldWriterIsInUse) {
+    StartBoth();
+    ASSERT_TRUE(
+        daemon_.Start({"--variant", kGang ? "single" : "gang", "--serial", "OTHER-KIND"}, "other"));
+    struct Case {
+        const char* name;
+        uint32_t err;
+        const char* why;
+    };
+    std::optional<Session> holder(std::in_place, "w1");
+    ASSERT_EQ(holder->Reset().Err, 0u);
+    const Case cases[] = {
+        {"no-such-writer", QelERR_NO_WRITER, "unknown name"},
+        {"other", QelERR_NO_WRITER, "a writer of the other variant is not this library's"},
+        {"OTHER-KIND", QelERR_NO_WRITER, "nor by its serial number"},
+        {"w1", QelERR_WRITER_IN_USE, "held by another session"},
+        {"SERIAL-ONE", QelERR_WRITER_IN_USE, "the same writer by its serial number"},
+        {"w2", QelOK, "the other writer is free"},
+        {"", QelOK, "an empty name takes the first free writer"},
+    };
+    for (const Case& c : cases) {
+        Session session(c.name);
+        ProgressRecord record = session.Reset();
+        EXPECT_EQ(record.Err, c.err) << c.why;
+        if (c.err == QelERR_NO_WRITER) {
+            EXPECT_STREQ(record.Text, kGang ? "ERROR: There is no system information of Kestrin "
+                                            : "ERROR: There is no system information of Dovelin ")
+                << c.why;
+        }
+        if (c.err == QelERR_WRITER_IN_USE) {
+            EXPECT_NE(std::string(record.Text).find("in use by another program"), std::string::npos)
+                << record.Text;
+        }
+        EXPECT_FALSE(session.Next(100ms).has_value()) << c.why;
+    }
+    holder.reset();
+    Session again("w1");  // the closed session's writer is free again
+    EXPECT_EQ(again.Reset().Err, 0u);
+}
+
+TEST_F(PublicWriterChoice, ListingShowsLiveWritersOnlyAndWhichTheLibraryDrives) {
+    StartBoth();
+    ASSERT_TRUE(daemon_.Start({"--variant", kGang ? "single" : "gang"}, "other"));
+    {
+        // What a killed daemon leaves: its files, and a socket bound once that nobody serves.
+        std::ofstream(daemon_.dir() / "stale.desc")
+            << (kGang ? "Application Kestrin-01\n" : "Application Dovelin-01\n");
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (daemon_.dir() / "stale.sock").string();
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+
+    ASSERT_EQ(QelListWriters(nullptr, 0), 3u);
+    QelWriterInfo writers[4] = {};
+    ASSERT_EQ(QelListWriters(writers, 2), 3u);
+    EXPECT_EQ(writers[2].Kind, 0u) << "only the capacity is filled";
+    ASSERT_EQ(QelListWriters(writers, 4), 3u);
+    struct Expected {
+        const char* name;
+        const char* serial;
+        uint32_t driven;
+    };
+    const Expected expected[] = {
+        {"other", kGang ? "SIMSINGLE0001" : "SIMGANG0001", 0},
+        {"w1", "SERIAL-ONE", 1},
+        {"w2", "SERIAL-TWO", 1},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_STREQ(writers[i].Name, expected[i].name);
+        EXPECT_STREQ(writers[i].Serial, expected[i].serial);
+        EXPECT_EQ(writers[i].Driven, expected[i].driven) << expected[i].name;
+        EXPECT_EQ(writers[i].Kind, QelWRITER_VIRTUAL);
+        EXPECT_NE(std::string(writers[i].Description).find("Application"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -49,29 +49,34 @@ SimDaemon::~SimDaemon() {
     fs::remove_all(root_, ignored);
 }
 
-bool SimDaemon::Seed(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {Binary(), "seed", "--state", state_.string()};
+fs::path SimDaemon::StateOf(const std::string& name) const {
+    return name == "w1" ? state_ : root_ / ("state-" + name);
+}
+
+bool SimDaemon::Seed(const std::vector<std::string>& args, const std::string& name) {
+    std::vector<std::string> all = {Binary(), "seed", "--state", StateOf(name).string()};
     all.insert(all.end(), args.begin(), args.end());
     int status = 0;
     waitpid(Spawn(all), &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool SimDaemon::Start(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {Binary(), "--state", state_.string(), "--name", "w1"};
+bool SimDaemon::Start(const std::vector<std::string>& args, const std::string& name) {
+    std::vector<std::string> all = {Binary(), "--state", StateOf(name).string(), "--name", name};
     all.insert(all.end(), args.begin(), args.end());
-    pid_ = Spawn(all);
+    pids_.push_back(Spawn(all));
     for (int i = 0; i < 200; ++i) {
-        if (fs::exists(dir_ / "w1.sock") && fs::exists(dir_ / "w1.desc")) return true;
+        if (fs::exists(dir_ / (name + ".sock")) && fs::exists(dir_ / (name + ".desc"))) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return false;
 }
 
 void SimDaemon::Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    for (pid_t pid : pids_) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    pids_.clear();
 }

@@ -13,18 +13,21 @@ class SimDaemon {
     SimDaemon();
     ~SimDaemon();  // stops the daemon and removes the directories
 
-    // Seeds the state directory (writer-sim seed ARGS...); true on success.
-    bool Seed(const std::vector<std::string>& args);
-    // Starts `writer-sim ARGS... --state STATE --name NAME` and waits for its socket.
-    bool Start(const std::vector<std::string>& args);
-    void Stop();
+    // Seeds the state directory of writer `name` (writer-sim seed ARGS...); true on success.
+    bool Seed(const std::vector<std::string>& args, const std::string& name = "w1");
+    // Starts `writer-sim --state STATE --name NAME ARGS...` and waits for its socket. Several
+    // writers of different names may run at once, each on its own state directory.
+    bool Start(const std::vector<std::string>& args, const std::string& name = "w1");
+    void Stop();  // stops every writer started
 
+    // The state directory of writer "w1"; StateOf(name) of any other.
     const std::filesystem::path& state() const { return state_; }
+    std::filesystem::path StateOf(const std::string& name) const;
     const std::filesystem::path& dir() const { return dir_; }
 
   private:
     std::filesystem::path root_, dir_, state_;
-    pid_t pid_ = -1;
+    std::vector<pid_t> pids_;
 };
 
 std::string SamplePath(const std::string& name);

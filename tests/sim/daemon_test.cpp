@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "sim_fixture.h"
@@ -176,6 +177,49 @@ TEST_F(DaemonContract, ServesASeededStateAndRefusesASecondWriterOfTheSameName) {
     auto info = client.Exchange(simtest::Req(CMD_NEXT), 62);
     ASSERT_EQ(info.size(), 62u);
     EXPECT_EQ(info[3 + 2], 2) << "default slot from the seeded state";
+    EXPECT_EQ(daemon.Stop(), 0);
+}
+
+// A socket file whose daemon died: bound once, then abandoned without removing it.
+void LeaveStaleSocket(const fs::path& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST_F(DaemonContract, ReplacesStaleFilesOfItsNameAndRefusesASecondClientAtOnce) {
+    simtest::TempDir dir;
+    LeaveStaleSocket(dir.path() / "w.sock");
+    std::ofstream(dir.path() / "w.desc") << "Application Dovelin-01\n";
+    std::ofstream(dir.path() / "w.serial") << "OLD\n";
+
+    Daemon daemon({DaemonBinary().string(), "--name", "w", "--serial", "NEW"}, dir.path());
+    for (int i = 0; i < 500 && FileText(dir.path() / "w.serial") != "NEW"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(FileText(dir.path() / "w.serial"), "NEW");
+    EXPECT_EQ(FileText(dir.path() / "w.desc"), "Application Kestrin-01");
+    // The files are written before the socket is bound: wait until it accepts.
+    std::optional<Client> connection;
+    for (int i = 0; i < 500; ++i) {
+        connection.emplace(dir.path() / "w.sock");
+        if (connection->connected()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Client& first = *connection;
+    ASSERT_TRUE(first.connected()) << "the daemon did not take over the stale socket";
+    ASSERT_EQ(first.Exchange(simtest::Req(CMD_BUILD_NO), 7).size(), 7u);
+
+    // The second client's connection ends at once, long before its 5 s read time-out.
+    Client second(dir.path() / "w.sock");
+    ASSERT_TRUE(second.connected());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(second.Exchange(simtest::Req(CMD_BUILD_NO), 7).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(first.Exchange(simtest::Req(CMD_BUILD_NO), 7).size(), 7u)
+        << "the first client keeps the writer";
     EXPECT_EQ(daemon.Stop(), 0);
 }
 

@@ -31,12 +31,12 @@ uint32_t CountingWindow::LastMessage() const {
 SessionFixture::SessionFixture(std::shared_ptr<qel::usb::InProcessDriver> driver)
     : driver_(std::move(driver)) {
     qel::usb::SetActiveDriver(driver_);
-    session_ = QelFlshOpen(&window_, QelWM_SESSION_NOTIFY, "test");
+    session_ = QelFlshOpen(&window_, QelWM_SESSION_NOTIFY, nullptr);
     if (!session_) throw std::runtime_error("QelFlshOpen failed");
 }
 
 SessionFixture::SessionFixture(ActiveDriver) {
-    session_ = QelFlshOpen(&window_, QelWM_SESSION_NOTIFY, "test");
+    session_ = QelFlshOpen(&window_, QelWM_SESSION_NOTIFY, nullptr);
     if (!session_) throw std::runtime_error("QelFlshOpen failed");
 }
 

@@ -23,21 +23,21 @@
 struct QelWindow {
     virtual void PostMessage(uint32_t message) = 0;
 
-protected:
+  protected:
     ~QelWindow() = default;
 };
 
 // ---------------------------------------------------------------------------------------------
 // Sizes that stored files and writer frames rely on.
-inline constexpr uint32_t QelRING_SIZE = 1000;          // progress records per ring
-inline constexpr uint32_t QelTEXT_SIZE = 256;           // Title / Text fields
-inline constexpr uint32_t QelSOCKETS = 8;               // socket entries in the block
-inline constexpr uint32_t QelIMAGE_BLOCK = 512;         // data-frame payload
-inline constexpr uint32_t QelFILE_IMAGE_SIZE = 16384;   // parameter / setting image
-inline constexpr uint32_t QelPRM_RECORD_SIZE = 36355;   // ParameterRecord
-inline constexpr uint32_t QelPRM_IMAGE_AREA = 23720;    // ParameterRecord::Image
-inline constexpr uint32_t QelPRM_LIST_SIZE = 50;        // PrmList capacity
-inline constexpr uint32_t QelSET_SLOTS = 8;             // setting-file slots
+inline constexpr uint32_t QelRING_SIZE = 1000;               // progress records per ring
+inline constexpr uint32_t QelTEXT_SIZE = 256;                // Title / Text fields
+inline constexpr uint32_t QelSOCKETS = 8;                    // socket entries in the block
+inline constexpr uint32_t QelIMAGE_BLOCK = 512;              // data-frame payload
+inline constexpr uint32_t QelFILE_IMAGE_SIZE = 16384;        // parameter / setting image
+inline constexpr uint32_t QelPRM_RECORD_SIZE = 36355;        // ParameterRecord
+inline constexpr uint32_t QelPRM_IMAGE_AREA = 23720;         // ParameterRecord::Image
+inline constexpr uint32_t QelPRM_LIST_SIZE = 50;             // PrmList capacity
+inline constexpr uint32_t QelSET_SLOTS = 8;                  // setting-file slots
 inline constexpr uint32_t QelUPLOAD_BUFFER_SIZE = 0x800000;  // UploadBuffer (8 MiB)
 inline constexpr uint32_t QelREAD_BUFFER_SIZE = 0x400000;    // ReadBuffer (4 MiB)
 inline constexpr uint32_t QelHEX_ADDRESS_SPACE = 0x800000;   // loader image: 8 MiB ...
@@ -184,17 +184,19 @@ inline constexpr uint8_t CMD_DATA_SET = 0x35;
 // Result codes set by the library itself (never sent by a writer). Writer error codes (status
 // byte of an answer, 1 = normal) and target status codes (per socket, 6 = ACK) reach Err too.
 inline constexpr uint32_t QelOK = 0;
-inline constexpr uint32_t QelERR_NO_WRITER = 32;       // writer not found / not opened (text of 32)
-inline constexpr uint32_t QelERR_UNEXPECTED = 35;      // answer of unexpected content
-inline constexpr uint32_t QelERR_NULL_HANDLE = 100;    // null session; device information failed
-inline constexpr uint32_t QelERR_SHORT_WRITE = 107;    // fewer bytes written than requested
-inline constexpr uint32_t QelERR_OPEN_FAILED = 108;    // internal; reported as 32
-inline constexpr uint32_t QelERR_SHORT_READ = 122;     // answer incomplete within the read time-out
-inline constexpr uint32_t QelERR_READ_FAILED = 123;    // read call failed
-inline constexpr uint32_t QelERR_LINK_CLOSED = 131;    // write call failed, or link not open
-inline constexpr uint32_t QelERR_SOCKET_FAULT = 238;   // a socket reported a fault at start
+inline constexpr uint32_t QelERR_NO_WRITER = 32;      // writer not found / not opened (text of 32)
+inline constexpr uint32_t QelERR_UNEXPECTED = 35;     // answer of unexpected content
+inline constexpr uint32_t QelERR_NULL_HANDLE = 100;   // null session; device information failed
+inline constexpr uint32_t QelERR_SHORT_WRITE = 107;   // fewer bytes written than requested
+inline constexpr uint32_t QelERR_OPEN_FAILED = 108;   // internal; reported as 32
+inline constexpr uint32_t QelERR_SHORT_READ = 122;    // answer incomplete within the read time-out
+inline constexpr uint32_t QelERR_READ_FAILED = 123;   // read call failed
+inline constexpr uint32_t QelERR_LINK_CLOSED = 131;   // write call failed, or link not open
+inline constexpr uint32_t QelERR_SOCKET_FAULT = 238;  // a socket reported a fault at start
 // Refusals of this library where a request would overflow a buffer of the session block.
-inline constexpr uint32_t QelERR_BAD_LENGTH = 140;     // length field or count beyond the buffer
+inline constexpr uint32_t QelERR_BAD_LENGTH = 140;  // length field or count beyond the buffer
+// The writer is held by another program, or by another session of this one (reset).
+inline constexpr uint32_t QelERR_WRITER_IN_USE = 141;
 
 // Read time-out of one answer: the writer answers every request at once (long operations run
 // in the writer and are polled), so 5 s covers the slowest answer with a wide margin.
@@ -270,12 +272,12 @@ static_assert(sizeof(SetListEntry) == 69);
 static_assert(sizeof(ProgressRecord) == 540);
 
 // Loader failure codes (HexProgressRecord::ErrorCode).
-inline constexpr uint32_t QelHEX_READ_FAILED = 2;   // file not read completely / no memory
-inline constexpr uint32_t QelHEX_ADDRESS = 3;       // data record at or above 8 MiB
-inline constexpr uint32_t QelHEX_MARKER = 4;        // firmware marker check failed
-inline constexpr uint32_t QelHEX_CHECKSUM = 5;      // record checksum mismatch
-inline constexpr uint32_t QelHEX_MALFORMED = 6;     // record cut short or text ends without end
-inline constexpr uint32_t QelHEX_NO_DATA = 7;       // no data record at all
+inline constexpr uint32_t QelHEX_READ_FAILED = 2;  // file not read completely / no memory
+inline constexpr uint32_t QelHEX_ADDRESS = 3;      // data record at or above 8 MiB
+inline constexpr uint32_t QelHEX_MARKER = 4;       // firmware marker check failed
+inline constexpr uint32_t QelHEX_CHECKSUM = 5;     // record checksum mismatch
+inline constexpr uint32_t QelHEX_MALFORMED = 6;    // record cut short or text ends without end
+inline constexpr uint32_t QelHEX_NO_DATA = 7;      // no data record at all
 
 struct QelLoaderInternals;  // internal
 
@@ -508,3 +510,23 @@ struct HexLoadFault {
 // Fills `fault` once the load has failed; zeros while it runs and after a success. Returns 0,
 // or QelERR_NULL_HANDLE for a null argument.
 QEL_API uint32_t QelHexGetFault(HexLoadContext* context, HexLoadFault* fault);
+
+// The attached writers, so that a front end can offer a choice and name the one to open.
+inline constexpr uint32_t QelWRITER_USB = 1;      // a writer on USB (FTDI interface chip)
+inline constexpr uint32_t QelWRITER_VIRTUAL = 2;  // a virtual writer (socket in the writer dir)
+
+// One attached writer. Texts are zero-terminated and cut to their field.
+struct QelWriterInfo {
+    uint32_t Kind;          // QelWRITER_USB or QelWRITER_VIRTUAL
+    uint32_t Driven;        // 1 when this library drives it (its description is this variant's)
+    char Name[64];          // what QelFlshOpen's name takes: the virtual writer's name, or the
+                            // USB writer's serial number (empty when it has none)
+    char Serial[17];        // USB serial number (virtual writers: their NAME.serial)
+    char Description[257];  // USB description text
+};
+
+// Lists the writers attached now, USB writers first, then virtual writers in name order;
+// virtual writers whose socket refuses connections (left by a daemon that died) are left out.
+// Fills at most `capacity` entries of `writers` (which may be null when `capacity` is 0) and
+// returns how many writers there are, which may exceed `capacity`.
+QEL_API uint32_t QelListWriters(QelWriterInfo* writers, uint32_t capacity);

@@ -1,7 +1,7 @@
 // Serving a simulated writer as a virtual writer: a Unix stream socket NAME.sock in the writer
 // directory whose byte stream is the writer's USB link, beside NAME.desc (the USB description)
-// and NAME.serial (the USB serial number). One client at a time; the next client is served
-// after the previous one went away.
+// and NAME.serial (the USB serial number). One client at a time: a client that connects while
+// another is served is refused at once (its connection is closed).
 #pragma once
 
 #include <filesystem>

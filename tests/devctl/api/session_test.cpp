@@ -6,9 +6,9 @@
 #include <string>
 
 #include "devctl/variant.h"
+#include "session/link.h"
 #include "support/scripted_port.h"
 #include "support/session_fixture.h"
-#include "usb/link.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ TEST(Link, DescriptionRulesOfTheVariant) {
         {"", false, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(qel::usb::DescriptionMatches(c.description), qel::kGang ? c.gang : c.single)
+        EXPECT_EQ(qel::session::DescriptionMatches(c.description), qel::kGang ? c.gang : c.single)
             << c.description;
 }
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "api/session_internals.h"
+#include "session/session_internals.h"
 #include "sim_operations.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "api/session_internals.h"
-#include "frame/exchange.h"
+#include "session/exchange.h"
+#include "session/session_internals.h"
 #include "support/scripted_port.h"
 
 namespace {

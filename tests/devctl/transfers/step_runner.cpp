@@ -4,7 +4,7 @@
 
 #include <boost/crc.hpp>
 
-#include "api/session_internals.h"
+#include "session/session_internals.h"
 #include "worker/progress.h"
 #include "worker/steps.h"
 

@@ -1,6 +1,6 @@
-#include "frame/exchange.h"
+#include "session/exchange.h"
 
-#include "api/session_internals.h"
+#include "session/session_internals.h"
 
 namespace qel::frame {
 
