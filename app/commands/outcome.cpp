@@ -18,7 +18,9 @@ bool IsLinkCode(uint32_t code) {
 }
 
 OutcomeKind ClassifyFailure(uint32_t seq, uint32_t err) {
-    if (IsLinkCode(err) || err == QelERR_NULL_HANDLE) return OutcomeKind::kLinkFailure;
+    // A writer in use could not be reached, as one whose link failed.
+    if (IsLinkCode(err) || err == QelERR_NULL_HANDLE || err == QelERR_WRITER_IN_USE)
+        return OutcomeKind::kLinkFailure;
     if (Opening(seq) && err == QelERR_NO_WRITER) return OutcomeKind::kLinkFailure;
     if (seq == QelSEQ_PROGRESS) return OutcomeKind::kTargetNg;
     return OutcomeKind::kWriterRefused;

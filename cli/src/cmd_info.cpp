@@ -101,7 +101,8 @@ void AddStoredFiles(const Context& context, const SessionBlock& block, JsonObjec
 }  // namespace
 
 ExitCode RunInfo(Context& context) {
-    auto connected = Connect(context, kCommand);
+    // A writer with a faulty socket unit still shows its state, the fault included.
+    auto connected = Connect(context, kCommand, true);
     if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
     Connection& connection = std::get<Connection>(connected);
     Session& session = *connection.session;

@@ -1,4 +1,5 @@
-// list: the attached writers, USB and virtual, with the ones this program drives marked.
+// list: the attached writers, USB and virtual, with the ones this program drives marked, as the
+// library lists them.
 #include "commands.h"
 #include "ui_texts.h"
 #include "writer_discovery.h"
@@ -7,7 +8,7 @@ namespace qelcli {
 
 ExitCode RunList(Context& context) {
     constexpr const char* kCommand = "list";
-    const auto writers = ListWriters(context.variant);
+    const auto writers = ListWriters();
     unsigned usable = 0;
     for (const WriterEntry& writer : writers) {
         JsonObject fields;

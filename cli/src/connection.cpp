@@ -10,6 +10,21 @@ namespace {
 
 constexpr uint32_t kFirmwareUpdateError = 15;  // writer status: firmware update error
 
+constexpr uint8_t kSocketFaultByte = 0xEE;
+
+// The sockets whose start value carries the fault mark, as "3" or "3, 5"; empty when none.
+std::string FaultySockets(const SessionBlock& block, uint32_t sockets) {
+    std::string list;
+    for (uint32_t i = 0; i < sockets && i < QelSOCKETS; ++i) {
+        uint8_t bytes[2];
+        std::memcpy(bytes, &block.SocketVersions[i], sizeof bytes);
+        if (bytes[0] != kSocketFaultByte && bytes[1] != kSocketFaultByte) continue;
+        if (!list.empty()) list += ", ";
+        list += std::to_string(i + 1);
+    }
+    return list;
+}
+
 std::string DeviceSerial(const SessionBlock& block) {
     return std::string(block.DeviceSerial, strnlen(block.DeviceSerial, sizeof block.DeviceSerial));
 }
@@ -27,24 +42,18 @@ void Connection::Quit(const Outcome& last) {
 
 std::variant<Connection, ExitCode> Connect(Context& context, std::string_view command,
                                            bool firmwareFaultAllowed) {
-    auto choice = ChooseWriter(ListWriters(context.variant), context.writer, context.variant,
-                               context.language);
+    auto choice = ChooseWriter(ListWriters(), context.writer, context.variant, context.language);
     if (auto* fault = std::get_if<ChoiceFault>(&choice))
         return EndWithFailure(context, command, fault->exit, fault->text);
 
     Connection connection;
     connection.writer = std::get<WriterEntry>(choice);
-    connection.scope = std::make_unique<WriterDirectoryScope>();
-    if (auto error = connection.scope->Prepare(connection.writer)) {
-        return EndWithFailure(
-            context, command, ExitCode::kBadInput,
-            Say(Text::kWriterDirFailed, context.language, {connection.writer.name, *error}));
-    }
 
     Session::Options options;
     options.variant = &context.variant;
     options.language = context.language;
     options.timeout = context.timeout;
+    options.writer = connection.writer.libraryName;
     connection.session = Session::Open(options);
     if (!connection.session) {
         return EndWithFailure(context, command, ExitCode::kLinkFailure,
@@ -52,12 +61,27 @@ std::variant<Connection, ExitCode> Connect(Context& context, std::string_view co
     }
 
     Session& session = *connection.session;
-    if (Outcome reset = session.Reset(); !reset.ok())
+    if (Outcome reset = session.Reset(); !reset.ok()) {
+        // The library found no writer of that name: the name is what is wrong.
+        if (!context.writer.empty() && reset.code == QelERR_NO_WRITER) {
+            reset.exit = ExitCode::kBadInput;
+            reset.text = Say(Text::kWriterUnknown, context.language,
+                             {context.variant.product, context.writer, context.variant.program});
+        }
         return EndWithOutcome(context, command, reset);
+    }
     session.RequestDeviceInformation();
     if (Outcome start = session.Command(StartRequest()); !start.ok()) {
         const bool firmwareFault =
             start.exit == ExitCode::kWriterRefused && start.code == kFirmwareUpdateError;
+        // The gang writer reports a faulty socket unit with the firmware-update error: name it.
+        const std::string faulty = context.variant.gang && firmwareFault
+                                       ? FaultySockets(session.Block(), context.variant.sockets)
+                                       : std::string();
+        if (!faulty.empty()) {
+            start.text = Say(Text::kSocketFault, context.language,
+                             {faulty, start.text, context.variant.program});
+        }
         if (!(firmwareFault && firmwareFaultAllowed)) {
             connection.Quit(start);
             return EndWithOutcome(context, command, start);
@@ -65,14 +89,8 @@ std::variant<Connection, ExitCode> Connect(Context& context, std::string_view co
         context.reporter.Note(start.text);
     }
     // The device information was read before the initialization ran.
-    connection.scope->Remove();
     const std::string answered = DeviceSerial(session.Block());
-    if (!connection.writer.serial.empty() && answered != connection.writer.serial) {
-        connection.Quit(Outcome{});
-        return EndWithFailure(
-            context, command, ExitCode::kLinkFailure,
-            Say(Text::kSerialMismatch, context.language, {answered, connection.writer.serial}));
-    }
+    if (connection.writer.serial.empty()) connection.writer.serial = answered;
     return connection;
 }
 

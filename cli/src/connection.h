@@ -1,5 +1,5 @@
-// Reaching the writer for a command: choose it, open a session, open the link, check that the
-// chosen writer answered, and run the initialization that loads the writer's lists, its default
+// Reaching the writer for a command: choose it, open a session on it by name, open the link, and
+// run the initialization that loads the writer's lists, its default
 // setting file and its parameter file into the session, as the GUI does when it starts.
 #pragma once
 
@@ -14,7 +14,6 @@ namespace qelcli {
 
 struct Connection {
     WriterEntry writer;
-    std::unique_ptr<WriterDirectoryScope> scope;
     std::unique_ptr<Session> session;
 
     // Tells the writer the PC session ends (as the GUI does when it closes), unless the link is
@@ -24,8 +23,9 @@ struct Connection {
 
 // The connection, or the exit code of a failure that has been reported already.
 // `firmwareFaultAllowed`: an initialization that ends with the writer's firmware-update error
-// (a socket reported a fault, or the last update failed) still connects, so that the firmware
-// can be renewed; every other command stops there.
+// (a socket reported a fault, or the last update failed) still connects, with the failure as a
+// note, so that the firmware can be renewed or the writer's state shown; every other command
+// stops there, naming the faulty sockets.
 std::variant<Connection, ExitCode> Connect(Context& context, std::string_view command,
                                            bool firmwareFaultAllowed = false);
 

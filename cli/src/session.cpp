@@ -30,8 +30,8 @@ ExitCode ExitOf(qel::commands::OutcomeKind kind) {
 std::unique_ptr<Session> Session::Open(const Options& options) {
     std::unique_ptr<Session> session(new Session());
     session->options_ = options;
-    session->block_ = QelFlshOpen(session->notifier_.get(), QelWM_SESSION_NOTIFY,
-                                  std::string(options.variant->program).c_str());
+    session->block_ =
+        QelFlshOpen(session->notifier_.get(), QelWM_SESSION_NOTIFY, options.writer.c_str());
     if (!session->block_) return nullptr;
     session->block_->EnglishMessages = options.language == Language::kEnglish ? 1 : 0;
     return session;

@@ -43,6 +43,7 @@ class Session {
         const CliVariant* variant = nullptr;
         Language language = Language::kEnglish;
         std::chrono::milliseconds timeout{30000};
+        std::string writer;  // the writer to open (QelFlshOpen's name); empty: the first one
     };
 
     // Null when the library cannot open a session.

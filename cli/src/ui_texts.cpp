@@ -22,23 +22,11 @@ constexpr TextRow kTexts[] = {
     {Text::kWriterUnknown,
      "No attached {0} writer is called '{1}'. Run '{2} list' to see the attached writers.",
      "'{1}' という {0} ライタは接続されていません。'{2} list' で接続中のライタを確認して下さい。"},
-    {Text::kUsbWriterFirst,
-     "A USB writer is attached and is always opened before virtual writers. Detach it to use "
-     "'{0}'.",
-     "USB ライタが接続されているため、仮想ライタより先に開かれます。'{0}' を使うには USB ライタを"
-     "外して下さい。"},
-    {Text::kSeveralUsbWriters,
-     "Several USB writers are attached; only the first one can be opened. Detach the others and "
-     "run the command again.",
-     "複数の USB ライタが接続されています。最初の一台しか開けません。他のライタを外してから再実行"
-     "して下さい。"},
-    {Text::kWriterDirFailed, "Cannot prepare the choice of writer '{0}': {1}.",
-     "ライタ '{0}' の選択を準備できません: {1}。"},
-    {Text::kSerialMismatch,
-     "The writer that answered has serial number '{0}', not '{1}'. Check which writer is "
-     "connected and run the command again.",
-     "応答したライタのシリアル番号は '{0}' で、'{1}' ではありません。接続中のライタを確認して"
-     "再実行して下さい。"},
+    {Text::kSocketFault,
+     "Socket {0} reported a fault when the writer started ({1}). Update the socket units' firmware "
+     "('{2} firmware update'), then run the command again.",
+     "ソケット {0} がライタ起動時に異常を報告しました（{1}）。ソケットユニットのファームウェアを"
+     "更新して（'{2} firmware update'）再実行して下さい。"},
     {Text::kNoAnswer,
      "The writer did not answer for {0} s. Check the USB cable and the writer's power, then run "
      "the command again.",

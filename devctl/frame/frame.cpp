@@ -32,7 +32,8 @@ std::vector<uint8_t> Build(uint8_t head, std::span<const uint8_t> payload) {
 uint32_t Send(usb::UsbPort* port, std::span<const uint8_t> frame) {
     if (!port) return QelERR_LINK_CLOSED;
     size_t written = 0;
-    if (!port->Write(frame, written)) return QelERR_LINK_CLOSED;
+    if (!port->Write(frame, written))
+        return port->TurnedAway() ? QelERR_WRITER_IN_USE : QelERR_LINK_CLOSED;
     return written < frame.size() ? QelERR_SHORT_WRITE : QelOK;
 }
 
@@ -40,7 +41,8 @@ uint32_t Read(usb::UsbPort* port, std::span<uint8_t> buffer) {
     if (!port) return QelERR_READ_FAILED;
     size_t got = 0;
     if (!port->Read(buffer, got)) return QelERR_READ_FAILED;
-    return got < buffer.size() ? QelERR_SHORT_READ : QelOK;
+    if (got == buffer.size()) return QelOK;
+    return port->TurnedAway() ? QelERR_WRITER_IN_USE : QelERR_SHORT_READ;
 }
 
 uint16_t PayloadLength(std::span<const uint8_t> frame) {

@@ -46,8 +46,11 @@ uint32_t ExchangeFailed(SessionBlock& session, uint32_t code, uint32_t percent, 
     worker::SetTitle(session, title);
     worker::CopyDstSts(session);
     worker::Post(session, 0, percent, 100, "%s", text);
-    worker::ReportFailure(session, code, session.DstSts, title,
-                          messages::FixedText(messages::Fixed::TargetCommFailure, english));
+    // A writer that turned the link away serves another program: say so, not "check the link".
+    const char* failure = code == QelERR_WRITER_IN_USE
+                              ? messages::ResultText(code, english)
+                              : messages::FixedText(messages::Fixed::TargetCommFailure, english);
+    worker::ReportFailure(session, code, session.DstSts, title, failure);
     return code;
 }
 
@@ -126,8 +129,14 @@ uint32_t StartExchange(SessionBlock& session) {
     if (uint32_t r = frame::RequestFixed(session, CMD_START, {}, answer)) return r;
     if (session.WriterResult != 1) return QelOK;
 
+    // Either item may be an error item: the writer's code then ends the exchange as a refusal.
+    uint8_t writerError = 0;
     std::array<uint8_t, kIdentItemSize> ident{};
-    if (uint32_t r = frame::PullFixed(session, ident)) return r;
+    if (uint32_t r = frame::PullFixedOrError(session, ident, writerError)) return r;
+    if (writerError) {
+        session.WriterResult = writerError;
+        return QelOK;
+    }
     std::memset(session.WriterIdent, 0, sizeof session.WriterIdent);
     const auto* text = reinterpret_cast<const char*>(ident.data() + frame::kHeaderSize);
     std::memcpy(session.WriterIdent, text,
@@ -135,7 +144,13 @@ uint32_t StartExchange(SessionBlock& session) {
 
     std::array<uint8_t, kGangInfoItemSize> info{};
     const size_t infoSize = kGang ? kGangInfoItemSize : kSingleInfoItemSize;
-    if (uint32_t r = frame::PullFixed(session, std::span(info.data(), infoSize))) return r;
+    if (uint32_t r =
+            frame::PullFixedOrError(session, std::span(info.data(), infoSize), writerError))
+        return r;
+    if (writerError) {
+        session.WriterResult = writerError;
+        return QelOK;
+    }
     const auto payload = std::span<const uint8_t>(info.data() + frame::kHeaderSize, infoSize - 5);
     if constexpr (kGang)
         StoreGangInfo(session, payload);

@@ -30,6 +30,23 @@ uint32_t PullVariable(SessionBlock& session, std::span<uint8_t> buffer, size_t& 
     return ReadVariable(Port(session), buffer, frameSize);
 }
 
+uint32_t PullFixedOrError(SessionBlock& session, std::span<uint8_t> item, uint8_t& writerError) {
+    writerError = 0;
+    SendRequest(session, CMD_NEXT);
+    if (item.size() <= kHeaderSize) return Read(Port(session), item);
+    if (uint32_t r = Read(Port(session), item.first(kHeaderSize))) return r;
+    const size_t errorItemSize = kFrameOverhead + 1;
+    if (IsErrorItem(item) && item.size() != errorItemSize) {
+        uint8_t rest[errorItemSize - kHeaderSize];
+        if (uint32_t r = Read(Port(session), rest)) return r;
+        writerError = rest[0];
+        // A code of 0 or 1 would read as no error at all: it is an answer of unexpected content.
+        if (writerError <= 1) writerError = QelERR_UNEXPECTED;
+        return QelOK;
+    }
+    return Read(Port(session), item.subspan(kHeaderSize));
+}
+
 uint32_t ReadFixed(SessionBlock& session, std::span<uint8_t> answer) {
     return Read(Port(session), answer);
 }

@@ -38,6 +38,10 @@ uint32_t RequestFixed(SessionBlock& session, uint8_t code, std::span<const uint8
 // Pattern 2: CMD_NEXT, then an item of known length / of the length its header gives.
 uint32_t PullFixed(SessionBlock& session, std::span<uint8_t> item);
 uint32_t PullVariable(SessionBlock& session, std::span<uint8_t> buffer, size_t& frameSize);
+// Pattern 2 for an item of known length that the writer may replace by an error item: the
+// header is read first, so an error item is taken whole (its code in `writerError`, the item
+// left untouched) instead of waiting for bytes that never come. `writerError` is 0 otherwise.
+uint32_t PullFixedOrError(SessionBlock& session, std::span<uint8_t> item, uint8_t& writerError);
 
 // Reads an answer of fixed length without sending anything first.
 uint32_t ReadFixed(SessionBlock& session, std::span<uint8_t> answer);

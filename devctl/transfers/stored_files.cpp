@@ -120,7 +120,12 @@ uint32_t PullSetList(SessionBlock& session) {
     session.SetCount = 0;
     for (uint32_t slot = 0; slot < QelSET_SLOTS; ++slot) {
         uint8_t item[kSetItemSize];
-        if (uint32_t r = frame::PullFixed(session, item)) return r;
+        uint8_t writerError = 0;
+        if (uint32_t r = frame::PullFixedOrError(session, item, writerError)) return r;
+        if (writerError) {
+            session.WriterResult = writerError;
+            return QelOK;
+        }
         std::memcpy(&session.SetList[slot], item + frame::kHeaderSize, kSetItemPayload);
         if (SlotInUse(session.SetList[slot])) ++session.SetCount;
     }

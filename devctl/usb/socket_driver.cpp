@@ -85,6 +85,7 @@ class SocketPort : public UsbPort {
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) NoteReset();
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
             if (Clock::now() >= deadline) return true;
             if (!WaitReady(fd_, POLLOUT, deadline)) return false;
@@ -102,11 +103,15 @@ class SocketPort : public UsbPort {
             const ssize_t n = ::recv(fd_, buffer.data() + got, buffer.size() - got, 0);
             if (n > 0) {
                 got += size_t(n);
+                answered_ = true;
                 continue;
             }
             if (n == 0) return true;
             if (errno == EINTR) continue;
-            if (errno == ECONNRESET) return true;
+            if (errno == ECONNRESET) {
+                NoteReset();
+                return true;
+            }
             if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
             if (Clock::now() >= deadline) return true;
             if (!WaitReady(fd_, POLLIN, deadline)) return false;
@@ -122,13 +127,24 @@ class SocketPort : public UsbPort {
         return true;
     }
 
+    bool TurnedAway() const override { return turnedAway_; }
+
   private:
+    // A writer that serves another client closes a new connection at once, before reading from
+    // it: our first request then meets a closed socket, or is thrown away unread, which resets
+    // the connection. A writer that read our request and went away just closes (end of file).
+    void NoteReset() {
+        if (!answered_) turnedAway_ = true;
+    }
+
     Clock::time_point Deadline() const {
         return Clock::now() + std::chrono::milliseconds(timeoutMs_);
     }
 
     int fd_;
     int lockFd_;
+    bool answered_ = false;    // a byte has arrived on this connection
+    bool turnedAway_ = false;  // closed by the writer before it answered anything
     fs::path serialFile_;
     uint32_t timeoutMs_;
 };

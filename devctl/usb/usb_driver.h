@@ -26,6 +26,9 @@ class UsbPort {
     virtual bool Read(std::span<uint8_t> buffer, size_t& got) = 0;
     // The interface's USB serial number (at most 16 characters). False when the query failed.
     virtual bool SerialNumber(std::string& serial) = 0;
+    // True once the device turned this connection away before answering anything: it serves
+    // another client. Such a port fails every call.
+    virtual bool TurnedAway() const { return false; }
 };
 
 enum class DeviceKind : uint8_t { kUsb, kVirtual };

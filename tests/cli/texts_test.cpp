@@ -89,14 +89,6 @@ TEST(ExitCodes, TheWorseOutcomeWinsAndHasAStableWord) {
     EXPECT_EQ(ToInt(ExitCode::kLinkFailure), 3);
 }
 
-TEST(CliVariant, DescriptionsMatchAsEachWriterNeeds) {
-    EXPECT_TRUE(kGangCli.Matches("Application Kestrin-01"));
-    EXPECT_FALSE(kGangCli.Matches("Application Kestrin-01 rev B"));
-    EXPECT_TRUE(kSingleCli.Matches("Application Dovelin-01"));
-    EXPECT_TRUE(kSingleCli.Matches("Application Dovelin-01 rev B"));
-    EXPECT_FALSE(kSingleCli.Matches("Application Kestrin-01"));
-}
-
 TEST(TextWidth, WideCharactersTakeTwoColumns) {
     EXPECT_EQ(DisplayWidth("Socket"), 6u);
     EXPECT_EQ(DisplayWidth("ソケット"), 8u);

@@ -57,9 +57,25 @@ TEST_F(FirmwareTest, AFailedUpdateIsTheWritersRefusal) {
 
 TEST_F(FirmwareTest, AFaultySocketStopsOtherCommandsButNotTheUpdate) {
     StartWriter(WriterSpec().Extra({"--socket-fault", "2"}));
+    // The writer's state is shown, the fault with it.
     CliOutput info = Kestrin({"info"});
-    EXPECT_EQ(info.exit, 2);
-    EXPECT_EQ(info.ResultNumber("code"), 15);  // firmware update error
+    EXPECT_EQ(info.exit, 0) << info.out;
+    const auto infos = info.Events("info");
+    ASSERT_EQ(infos.size(), 1u) << info.out;
+    const auto& sockets = infos[0]->Find("sockets")->AsArray();
+    ASSERT_EQ(sockets.size(), 8u);
+    for (size_t i = 0; i < sockets.size(); ++i)
+        EXPECT_EQ(sockets[i].Find("fault")->AsBool(), i == 1) << "socket " << i + 1;
+    const auto notes = info.Events("note");
+    ASSERT_FALSE(notes.empty()) << info.out;
+    EXPECT_NE(notes[0]->Find("text")->AsString().find("Socket 2"), std::string::npos) << info.out;
+
+    // Anything else stops, naming the socket and what to do.
+    CliOutput list = Kestrin({"set", "list"});
+    EXPECT_EQ(list.exit, 2);
+    EXPECT_EQ(list.ResultNumber("code"), 15);  // firmware update error
+    EXPECT_NE(list.ResultText("text").find("Socket 2"), std::string::npos) << list.out;
+    EXPECT_NE(list.ResultText("text").find("socket units' firmware"), std::string::npos);
     CliOutput update =
         Kestrin({"firmware", "update", "--units", Firmware("kv_fw.hex", "apply", 0x4000)});
     EXPECT_EQ(update.exit, 0) << update.out;

@@ -42,6 +42,8 @@ class Daemon {
                const std::string& logFile);
     // SIGTERM, then SIGKILL when it has not ended after a few seconds.
     void Stop();
+    // SIGKILL: it ends without cleaning up, as a crashed program does.
+    void Kill();
     bool Running() const { return pid_ > 0; }
 
   private:

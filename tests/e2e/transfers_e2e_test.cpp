@@ -187,6 +187,10 @@ TEST_F(TransfersTest, WriterRefusalsEndWithTheirCode) {
         {{}, {"image", "upload", "up.s"}, 8, false},  // nothing stored: the refused upload
         {{"--writer-error", "0x03:4"}, {"prm", "register", "family2"}, 4, false},  // no room
         {{"--writer-error", "0x07:34"}, {"info"}, 34, false},  // NAND read error
+        // Error items in place of the start exchange's identification and of a setting slot.
+        {{"--writer-error", "0x01:34:1"}, {"info"}, 34, false},
+        {{"--writer-error", "0x01:35:2"}, {"set", "list"}, 35, false},
+        {{"--writer-error", "0x07:34:3"}, {"info"}, 34, false},
         {{"--writer-error", "0x0C:35:3"}, {"image", "upload", "up.s"}, 35, true},  // error item
         {{"--writer-error", "0x08:18:1"}, {"set", "send", "family1", "--slot", "2"}, 18, false},
     };
