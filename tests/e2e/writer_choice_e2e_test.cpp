@@ -82,8 +82,11 @@ TEST_F(WriterChoiceTest, AWriterWhoseDaemonDiedIsNeitherListedNorAmbiguous) {
     ASSERT_EQ(info.exit, 0) << info.out << info.err;
     EXPECT_EQ(info.Events("info").at(0)->Find("serial")->AsString(), "S-ALIVE");
 
-    // Started again under its name, the writer replaces what its dead predecessor left.
+    // Started again under its name, the writer replaces what its dead predecessor left. (Its
+    // socket file is there already: wait until the listing shows the writer again.)
     StartWriter(WriterSpec().Name("dead").Serial("S-AGAIN").State("state-2"));
+    for (int i = 0; i < 100 && Kestrin({"list"}).Events("writer").size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     CliOutput again = Kestrin({"--writer", "dead", "info"});
     ASSERT_EQ(again.exit, 0) << again.out << again.err;
     EXPECT_EQ(again.Events("info").at(0)->Find("serial")->AsString(), "S-AGAIN");
@@ -114,8 +117,7 @@ TEST_F(WriterChoiceTest, AWriterInUseByAnotherProgramIsReportedAtOnce) {
         // Served first: the writer takes the first client and turns the next one away.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto started = std::chrono::steady_clock::now();
-        CliOutput info = named ? Kestrin({"--writer", "busy", "--timeout", "20", "info"})
-                               : Kestrin({"--timeout", "20", "info"});
+        CliOutput info = named ? Kestrin({"--writer", "busy", "info"}) : Kestrin({"info"});
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         EXPECT_EQ(info.exit, 3) << info.out;
         EXPECT_EQ(info.ResultNumber("code"), 141) << info.out;

@@ -243,6 +243,7 @@ struct InitFailureCase {
     uint8_t command;
     uint8_t code;
     uint32_t dstCmd;
+    uint32_t frame = 0;  // 0: the first answer; n: the n-th pulled item is an error item
 };
 
 class InitializationFailures : public DeviceOperations,
@@ -251,7 +252,7 @@ class InitializationFailures : public DeviceOperations,
 TEST_P(InitializationFailures, ReportTheFailingStep) {
     const InitFailureCase& c = GetParam();
     sim::Faults faults;
-    faults.writer.push_back({c.command, c.code, 0, -1});
+    faults.writer.push_back({c.command, c.code, c.frame, -1});
     StartReady(faults);
     ASSERT_FALSE(initRecords_.empty());
     const ProgressRecord& last = initRecords_.back();
@@ -264,7 +265,12 @@ TEST_P(InitializationFailures, ReportTheFailingStep) {
 INSTANTIATE_TEST_SUITE_P(Table, InitializationFailures,
                          ::testing::Values(InitFailureCase{"prm_list", CMD_PRM_LIST, 34, 15},
                                            InitFailureCase{"set_upload", CMD_SET_UPLOAD, 35, 17},
-                                           InitFailureCase{"prm_upload", CMD_PRM_UPLOAD, 34, 14}),
+                                           InitFailureCase{"prm_upload", CMD_PRM_UPLOAD, 34, 14},
+                                           // Error items where the start exchange and the
+                                           // setting list expect items of fixed length.
+                                           InitFailureCase{"start_ident", CMD_START, 34, 0, 1},
+                                           InitFailureCase{"start_info", CMD_START, 35, 0, 2},
+                                           InitFailureCase{"set_slot", CMD_SET_LIST, 34, 17, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceOperations, SocketFaultAtStartIsStepTwelve) {
