@@ -62,13 +62,14 @@ TEST_F(FirmwareTest, AFaultySocketStopsOtherCommandsButNotTheUpdate) {
     EXPECT_EQ(info.exit, 0) << info.out;
     const auto infos = info.Events("info");
     ASSERT_EQ(infos.size(), 1u) << info.out;
-    const auto& sockets = infos[0]->Find("sockets")->AsArray();
+    const auto& sockets = infos[0]->at("sockets");
     ASSERT_EQ(sockets.size(), 8u);
     for (size_t i = 0; i < sockets.size(); ++i)
-        EXPECT_EQ(sockets[i].Find("fault")->AsBool(), i == 1) << "socket " << i + 1;
+        EXPECT_EQ(sockets[i].at("fault").get<bool>(), i == 1) << "socket " << i + 1;
     const auto notes = info.Events("note");
     ASSERT_FALSE(notes.empty()) << info.out;
-    EXPECT_NE(notes[0]->Find("text")->AsString().find("Socket 2"), std::string::npos) << info.out;
+    EXPECT_NE(notes[0]->at("text").get<std::string>().find("Socket 2"), std::string::npos)
+        << info.out;
 
     // Anything else stops, naming the socket and what to do.
     CliOutput list = Kestrin({"set", "list"});

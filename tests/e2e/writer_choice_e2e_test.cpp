@@ -76,11 +76,11 @@ TEST_F(WriterChoiceTest, AWriterWhoseDaemonDiedIsNeitherListedNorAmbiguous) {
     EXPECT_EQ(list.exit, 0);
     const auto writers = list.Events("writer");
     ASSERT_EQ(writers.size(), 1u) << list.out;
-    EXPECT_EQ(writers[0]->Find("name")->AsString(), "alive");
+    EXPECT_EQ(writers[0]->at("name").get<std::string>(), "alive");
 
     CliOutput info = Kestrin({"info"});
     ASSERT_EQ(info.exit, 0) << info.out << info.err;
-    EXPECT_EQ(info.Events("info").at(0)->Find("serial")->AsString(), "S-ALIVE");
+    EXPECT_EQ(info.Events("info").at(0)->at("serial").get<std::string>(), "S-ALIVE");
 
     // Started again under its name, the writer replaces what its dead predecessor left. (Its
     // socket file is there already: wait until the listing shows the writer again.)
@@ -89,7 +89,7 @@ TEST_F(WriterChoiceTest, AWriterWhoseDaemonDiedIsNeitherListedNorAmbiguous) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     CliOutput again = Kestrin({"--writer", "dead", "info"});
     ASSERT_EQ(again.exit, 0) << again.out << again.err;
-    EXPECT_EQ(again.Events("info").at(0)->Find("serial")->AsString(), "S-AGAIN");
+    EXPECT_EQ(again.Events("info").at(0)->at("serial").get<std::string>(), "S-AGAIN");
 }
 
 // A client of the writer's socket that is not a program on the library.
