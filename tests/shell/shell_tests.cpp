@@ -4,6 +4,7 @@
 #include <commands/session_facts.h>
 #include <commands/setup_panel.h>
 #include <commands/version_checks.h>
+#include <result_texts.h>
 #include <setup/parameter_image.h>
 #include <setup/setting_layout.h>
 
@@ -318,6 +319,55 @@ class ShellTests : public QObject {
         QVERIFY(window.action(kCmdEpv)->isEnabled());  // ready for the next target
         QVERIFY(window.traceText().contains(">>COMMAND: AutoProcedure(Epv)"));
         QVERIFY(window.traceText().contains(" msec"));
+    }
+
+    // A failed start against a simulated writer: a read fault of its storage deletes the
+    // default setting once and starts again; when that does not help, or the storage is broken,
+    // the session ends with the hardware message; a faulty socket unit keeps the commands off.
+    void startFailuresAgainstSimulatedWriter_data() {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("linkLost");
+        QTest::addColumn<bool>("updateRequired");
+        // The simulated refusal comes before the writer names its default slot, so the deletion
+        // finds no slot and the started session is ready again.
+        QTest::addColumn<bool>("ready");
+        const QString removed = QStringLiteral(
+            "Kestrin|A reading error happened in NANDFlash  \nDefault SET file is removed ");
+        const QString broken = QStringLiteral(
+            "Kestrin|A reading error happened in NANDFlash  \nHardware broke down  ");
+        QTest::newRow("read fault once") << QStringList{"--writer-error", "0x01:34:0:1"}
+                                         << QStringList{removed} << false << false << true;
+        QTest::newRow("read fault stays") << QStringList{"--writer-error", "0x01:35"}
+                                          << QStringList{removed, broken} << true << false << false;
+        QTest::newRow("storage broken") << QStringList{"--writer-error", "0x01:255"}
+                                        << QStringList{broken} << true << false << false;
+        QTest::newRow("faulty socket unit")
+            << QStringList{"--socket-fault", "3"}
+            << QStringList{QStringLiteral("Kestrin|") +
+                           QString::fromUtf8(qel::messages::WriterErrorText(15, true, "Kestrin"))}
+            << false << true << false;
+    }
+    void startFailuresAgainstSimulatedWriter() {
+        QFETCH(QStringList, faults);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, linkLost);
+        QFETCH(bool, updateRequired);
+        QFETCH(bool, ready);
+        SimulatedWriter writer(faults);
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        MainWindow window(kGangShell, Language::English, WindowOptions{"t", true, true}, &boxes);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.shown.size() >= size_t(messages.size()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 15000);
+        QTest::qWait(300);  // nothing further may follow
+        QStringList shown;
+        for (const std::string& line : boxes.shown) shown << QString::fromStdString(line);
+        QCOMPARE(shown, messages);
+        QCOMPARE(window.engine().State().linkLost, linkLost);
+        QCOMPARE(window.engine().State().updateRequired, updateRequired);
+        QCOMPARE(window.engine().State().deviceReady, ready);
     }
 
     // The link drops under a running session: the next command ends with the link message, the
