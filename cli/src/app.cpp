@@ -11,6 +11,7 @@
 
 #include "commands.h"
 #include "devctl/qel.h"
+#include "interrupt.h"
 #include "qel_version.h"
 #include "standard_streams.h"
 #include "ui_texts.h"
@@ -98,6 +99,7 @@ int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, 
     // A reader that goes away (`| head`) must not kill the program in the middle of a writer
     // operation: the operation runs to its end and the exit code still tells.
     ::signal(SIGPIPE, SIG_IGN);
+    CatchInterrupts();
     Action action;
     CLI::App app{std::string(variant.program) + ": command line of the " +
                  std::string(variant.product) + " writer"};

@@ -92,12 +92,12 @@ ExitCode RunImageDownload(Context& context, const std::string& file, bool securi
                                    TransferProgress(context.reporter, kCommand));
     if (!download.ok()) {
         connection.Quit(download);
-        return EndWithOutcome(context, kCommand, download);
+        return EndWithStoreOutcome(context, kCommand, download, "info");
     }
     // Read the stored image's information back: the writer must hold what was sent.
     Outcome info = session.Run(RequestOf(context.variant, RequestKind::kImageInfo));
     connection.Quit(info);
-    if (!info.ok()) return EndWithOutcome(context, kCommand, info);
+    if (!info.ok()) return EndWithStoreOutcome(context, kCommand, info, "info");
     if (session.Block().ImageCrc != crc) {
         return EndWithFailure(context, kCommand, ExitCode::kWriterRefused,
                               Say(Text::kImageCrcMismatch, context.language,

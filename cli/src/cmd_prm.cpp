@@ -44,11 +44,11 @@ ExitCode RunPrmRegister(Context& context, const std::string& path, bool force) {
                                TransferProgress(context.reporter, kCommand));
     if (!send.ok()) {
         connection.Quit(send);
-        return EndWithOutcome(context, kCommand, send);
+        return EndWithStoreOutcome(context, kCommand, send, "set list");
     }
     Outcome start = session.Run(StartRequest());
     connection.Quit(start);
-    if (!start.ok()) return EndWithOutcome(context, kCommand, start);
+    if (!start.ok()) return EndWithStoreOutcome(context, kCommand, start, "set list");
     if (!HasPrm(session.Block(), number)) {
         return EndWithFailure(context, kCommand, ExitCode::kWriterRefused,
                               Say(Text::kPrmNotStored, context.language, {std::to_string(number)}));

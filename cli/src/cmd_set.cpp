@@ -100,11 +100,15 @@ ExitCode RunSetSend(Context& context, const std::string& path, unsigned slot, bo
     }
 
     FillSetSend(block, file.image, slot);
-    if (auto exit = RunOrEnd(context, kCommand, connection,
-                             RequestOf(context.variant, RequestKind::kSetSend),
-                             TransferProgress(context.reporter, kCommand)))
-        return *exit;
-    if (auto exit = RunOrEnd(context, kCommand, connection, StartRequest())) return *exit;
+    for (const Request& request :
+         {RequestOf(context.variant, RequestKind::kSetSend), StartRequest()}) {
+        const bool transfer = request.kind == RequestKind::kSetSend;
+        Outcome outcome = connection.session->Run(
+            request, transfer ? TransferProgress(context.reporter, kCommand) : RecordHandler{});
+        if (outcome.ok()) continue;
+        connection.Quit(outcome);
+        return EndWithStoreOutcome(context, kCommand, outcome, "set list");
+    }
     const auto stored = SlotOf(block, slot);
     // The writer's list may cut a long name short.
     if (!stored || !stored->used || stored->settingName.empty() ||

@@ -1,5 +1,7 @@
 #include "command_context.h"
 
+#include "ui_texts.h"
+
 namespace qelcli {
 
 ExitCode EndWithFailure(Context& context, std::string_view command, const FailureReport& failure) {
@@ -26,6 +28,14 @@ ExitCode EndWithOutcome(Context& context, std::string_view command, const Outcom
     failure.title = outcome.title;
     failure.text = outcome.text;
     return EndWithFailure(context, command, failure);
+}
+
+ExitCode EndWithStoreOutcome(Context& context, std::string_view command, const Outcome& outcome,
+                             std::string_view check) {
+    if (outcome.exit != ExitCode::kLinkFailure) return EndWithOutcome(context, command, outcome);
+    Outcome unsure = outcome;
+    unsure.text += " " + Say(Text::kMayBeStored, context.language, {check});
+    return EndWithOutcome(context, command, unsure);
 }
 
 ExitCode EndWithSuccess(Context& context, std::string_view command, const JsonObject& fields,

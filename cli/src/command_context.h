@@ -28,6 +28,11 @@ ExitCode EndWithFailure(Context& context, std::string_view command, ExitCode exi
                         uint32_t code = 0);
 // Reports how a request ended when it failed.
 ExitCode EndWithOutcome(Context& context, std::string_view command, const Outcome& outcome);
+// Reports how a request that stores a file in the writer ended when it failed. A link failure
+// after the file went out leaves open whether the writer stored it: the text says so and names
+// the command (`check`) that shows what the writer holds.
+ExitCode EndWithStoreOutcome(Context& context, std::string_view command, const Outcome& outcome,
+                             std::string_view check);
 
 // Ends a command that did what it was asked.
 ExitCode EndWithSuccess(Context& context, std::string_view command, const JsonObject& fields,

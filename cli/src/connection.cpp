@@ -54,6 +54,7 @@ std::variant<Connection, ExitCode> Connect(Context& context, std::string_view co
     options.language = context.language;
     options.timeout = context.timeout;
     options.writer = connection.writer.libraryName;
+    options.note = [&reporter = context.reporter](const std::string& text) { reporter.Note(text); };
     connection.session = Session::Open(options);
     if (!connection.session) {
         return EndWithFailure(context, command, ExitCode::kLinkFailure,

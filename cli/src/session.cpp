@@ -1,8 +1,13 @@
 #include "session.h"
 
+#include <signal.h>
+
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "code_texts.h"
+#include "interrupt.h"
 #include "ui_texts.h"
 
 namespace qelcli {
@@ -25,6 +30,18 @@ ExitCode ExitOf(qel::commands::OutcomeKind kind) {
     return ExitCode::kLinkFailure;
 }
 
+constexpr uint32_t kWriterBusy = 28;  // writer status: an operation still runs
+constexpr std::chrono::milliseconds kWaitSlice{100};
+constexpr std::chrono::milliseconds kBusyRetry{500};
+
+bool IsBusy(const Outcome& outcome) {
+    return outcome.exit == ExitCode::kWriterRefused && outcome.code == kWriterBusy;
+}
+
+std::string SignalName(int number) {
+    return number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : std::to_string(number);
+}
+
 }  // namespace
 
 std::unique_ptr<Session> Session::Open(const Options& options) {
@@ -42,8 +59,23 @@ Session::~Session() {
 }
 
 bool Session::NextRecord(Record& record) {
-    if (!notifier_->Wait(QelWM_SESSION_NOTIFY, options_.timeout)) return false;
+    // Short slices, so that a signal is seen at once; the handler itself cannot wake the wait.
+    const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
+    for (;;) {
+        if (Interrupted()) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero()) return false;
+        if (notifier_->Wait(QelWM_SESSION_NOTIFY, std::min(left, kWaitSlice))) break;
+    }
     return qel::commands::FetchRecord(*block_, record);
+}
+
+Outcome Session::Stopped() const {
+    Outcome outcome;
+    outcome.exit = ExitCode::kLinkFailure;
+    outcome.text = Say(Text::kInterrupted, options_.language, {SignalName(InterruptSignal())});
+    return outcome;
 }
 
 Outcome Session::TimedOut() const {
@@ -87,7 +119,7 @@ Outcome Session::Follow(qel::commands::RequestTracker& tracker, const RecordHand
     using qel::commands::Next;
     Record record;
     for (;;) {
-        if (!NextRecord(record)) return TimedOut();
+        if (!NextRecord(record)) return Interrupted() ? Stopped() : TimedOut();
         const bool reset = tracker.AwaitingReset();
         const qel::commands::Step step = tracker.OnRecord(record);
         if (step.next != Next::kIgnore && !reset && onRecord) onRecord(record);
@@ -121,7 +153,39 @@ Outcome Session::Reset() {
     return Follow(tracker, {});
 }
 
+Outcome Session::WhileBusy(const std::function<Outcome()>& attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
+    bool told = false;
+    for (;;) {
+        if (Interrupted()) return Stopped();
+        Outcome outcome = attempt();
+        if (!IsBusy(outcome)) return outcome;
+        if (!told && options_.note) {
+            options_.note(Say(Text::kWriterBusyWaiting, options_.language));
+            told = true;
+        }
+        if (std::chrono::steady_clock::now() + kBusyRetry > deadline) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options_.timeout);
+            outcome.text = Say(Text::kWriterBusy, options_.language,
+                               {std::to_string(seconds.count()), outcome.text});
+            return outcome;
+        }
+        // The writer refused the request, so nothing was started: asking again is safe.
+        const auto pause = std::chrono::steady_clock::now() + kBusyRetry;
+        while (std::chrono::steady_clock::now() < pause && !Interrupted())
+            std::this_thread::sleep_for(kWaitSlice);
+    }
+}
+
 Outcome Session::Command(const Request& request, const RecordHandler& onRecord) {
+    return WhileBusy([&] { return CommandOnce(request, onRecord); });
+}
+
+Outcome Session::Run(const Request& request, const RecordHandler& onRecord) {
+    return WhileBusy([&] { return RunOnce(request, onRecord); });
+}
+
+Outcome Session::CommandOnce(const Request& request, const RecordHandler& onRecord) {
     // A request that was not queued gets no record: waiting for one would only time out.
     if (const uint32_t posted = qel::commands::SendRequest(*block_, request); posted != QelOK)
         return NotPosted(request, posted);
@@ -129,7 +193,7 @@ Outcome Session::Command(const Request& request, const RecordHandler& onRecord) 
     return Follow(tracker, onRecord);
 }
 
-Outcome Session::Run(const Request& request, const RecordHandler& onRecord) {
+Outcome Session::RunOnce(const Request& request, const RecordHandler& onRecord) {
     qel::commands::SendReset(*block_);
     qel::commands::RequestTracker tracker(request, true);
     return Follow(tracker, onRecord);

@@ -44,6 +44,8 @@ class Session {
         Language language = Language::kEnglish;
         std::chrono::milliseconds timeout{30000};
         std::string writer;  // the writer to open (QelFlshOpen's name); empty: the first one
+        // Told once when a request waits for a writer that is still busy.
+        std::function<void(const std::string&)> note;
     };
 
     // Null when the library cannot open a session.
@@ -56,6 +58,9 @@ class Session {
     const Options& options() const { return options_; }
 
     // Stage 1: the reset, which opens the link the first time.
+    // Every request below waits for a writer that refuses it as busy (code 28: an operation of
+    // an earlier program still runs) and tries again, until the time limit. After SIGINT or
+    // SIGTERM no request starts and the running one ends at once as interrupted.
     Outcome Reset();
     // Stage 2 alone: the request, followed to its end.
     Outcome Command(const Request& request, const RecordHandler& onRecord = {});
@@ -75,9 +80,13 @@ class Session {
   private:
     Session() = default;
     Outcome Follow(qel::commands::RequestTracker& tracker, const RecordHandler& onRecord);
-    // The next record, or false when none came within the time limit.
+    Outcome CommandOnce(const Request& request, const RecordHandler& onRecord);
+    Outcome RunOnce(const Request& request, const RecordHandler& onRecord);
+    Outcome WhileBusy(const std::function<Outcome()>& attempt);
+    // The next record, or false when none came within the time limit or a signal arrived.
     bool NextRecord(Record& record);
     Outcome TimedOut() const;
+    Outcome Stopped() const;
     Outcome NotPosted(const Request& request, uint32_t posted) const;
     Outcome Failure(const qel::commands::Outcome& failure) const;
 

@@ -37,6 +37,23 @@ constexpr TextRow kTexts[] = {
      "USB ケーブルとライタの電源を確認して再実行して下さい。"},
     {Text::kSessionOpenFailed, "The writer library could not open a session: {0}.",
      "ライタライブラリがセッションを開けませんでした: {0}。"},
+    {Text::kInterrupted,
+     "Stopped by {0}. The writer completes the running operation by itself; the next command "
+     "waits until it has finished.",
+     "{0} で中止しました。実行中の処理はライタが最後まで行います。次のコマンドはその終了を待って"
+     "から実行します。"},
+    {Text::kWriterBusyWaiting,
+     "The writer is still busy with an earlier operation; waiting until it has finished.",
+     "ライタは前の処理を実行中です。終了を待っています。"},
+    {Text::kWriterBusy,
+     "The writer is still busy with an earlier operation after {0} s ({1}). Wait until it has "
+     "finished, then run the command again.",
+     "ライタは {0} 秒経っても前の処理を実行中です（{1}）。終了を待ってから再実行して下さい。"},
+    {Text::kMayBeStored,
+     "The file had gone to the writer, so it may have been stored: check with '{0}' before "
+     "sending it again.",
+     "ファイルはライタに送信済みのため、保存されている可能性があります。再送信する前に '{0}' で"
+     "確認して下さい。"},
     {Text::kCannotRead, "Cannot read '{0}': {1}. Check the path and the permissions.",
      "'{0}' を読み込めません: {1}。パスとアクセス権を確認して下さい。"},
     {Text::kCannotWrite,

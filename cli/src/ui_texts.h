@@ -20,6 +20,10 @@ enum class Text {
     kLinkFailed,
     kLinkHint,
     kSessionOpenFailed,
+    kInterrupted,
+    kWriterBusyWaiting,
+    kWriterBusy,
+    kMayBeStored,
     // Files.
     kCannotRead,
     kCannotWrite,

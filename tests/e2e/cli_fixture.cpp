@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -108,22 +109,9 @@ void CliTest::SeedDemoWriter(const std::string& state) {
          state);
 }
 
-ProcessResult CliTest::CliWith(const std::string& program, std::vector<std::string> args,
-                               const StandardFiles& files,
-                               const std::map<std::string, std::string>& env) {
-    std::vector<std::string> argv = {Program(program), "--timeout", "20"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::map<std::string, std::string> changes = {
-        {"QEL_WRITER_DIR", writers_}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "C"}};
-    for (const auto& [name, value] : env) changes[name] = value;
-    return RunProcess(argv, Environment(changes), root_, files);
-}
+namespace {
 
-CliOutput CliTest::Cli(const std::string& program, std::vector<std::string> args,
-                       const std::map<std::string, std::string>& env) {
-    args.insert(args.begin(), "--json");
-    const ProcessResult result = CliWith(program, std::move(args), {}, env);
-
+CliOutput ParseOutput(const ProcessResult& result) {
     CliOutput output;
     output.exit = result.exitCode;
     output.out = result.out;
@@ -139,6 +127,45 @@ CliOutput CliTest::Cli(const std::string& program, std::vector<std::string> args
     EXPECT_EQ(output.ResultText("event"), "result") << result.out;
     EXPECT_EQ(output.ResultNumber("exit"), output.exit) << result.out;
     return output;
+}
+
+}  // namespace
+
+std::vector<std::string> CliTest::CliArgv(const std::string& program,
+                                          const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {Program(program)};
+    // A test that gives its own time limit replaces the default one.
+    if (std::find(args.begin(), args.end(), "--timeout") == args.end())
+        argv.insert(argv.end(), {"--timeout", "20"});
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+std::vector<std::string> CliTest::CliEnvironment(
+    const std::map<std::string, std::string>& env) const {
+    std::map<std::string, std::string> changes = {
+        {"QEL_WRITER_DIR", writers_}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "C"}};
+    for (const auto& [name, value] : env) changes[name] = value;
+    return Environment(changes);
+}
+
+ProcessResult CliTest::CliWith(const std::string& program, std::vector<std::string> args,
+                               const StandardFiles& files,
+                               const std::map<std::string, std::string>& env) {
+    return RunProcess(CliArgv(program, args), CliEnvironment(env), root_, files);
+}
+
+CliOutput CliTest::Cli(const std::string& program, std::vector<std::string> args,
+                       const std::map<std::string, std::string>& env) {
+    args.insert(args.begin(), "--json");
+    return ParseOutput(CliWith(program, std::move(args), {}, env));
+}
+
+CliOutput CliTest::CliSignalled(const std::string& program, std::vector<std::string> args,
+                                int signal, const std::string& marker) {
+    args.insert(args.begin(), "--json");
+    return ParseOutput(
+        RunAndSignal(CliArgv(program, args), CliEnvironment({}), root_, signal, marker));
 }
 
 std::string IntelHex(const std::vector<uint8_t>& bytes, uint32_t address) {

@@ -82,12 +82,19 @@ class CliTest : public ::testing::Test {
     ProcessResult CliWith(const std::string& program, std::vector<std::string> args,
                           const StandardFiles& files,
                           const std::map<std::string, std::string>& env = {});
+    // Runs the program with --json and sends it `signal` once its output holds `marker`.
+    CliOutput CliSignalled(const std::string& program, std::vector<std::string> args, int signal,
+                           const std::string& marker);
     CliOutput Kestrin(std::vector<std::string> args) { return Cli("kestrin-cli", std::move(args)); }
     CliOutput Dovelin(std::vector<std::string> args) { return Cli("dovelin-cli", std::move(args)); }
 
     // Writes an Intel HEX file of `size` bytes of a fixed pattern from address 0 and returns
     // its path; the bytes are kept in image_.
     std::string WriteImage(const std::string& name, size_t size, uint8_t seed = 1);
+
+    std::vector<std::string> CliArgv(const std::string& program,
+                                     const std::vector<std::string>& args) const;
+    std::vector<std::string> CliEnvironment(const std::map<std::string, std::string>& env) const;
 
     std::string root_;
     std::string writers_;

@@ -85,6 +85,35 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
     return result;
 }
 
+ProcessResult RunAndSignal(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& env, const std::string& scratch,
+                           int signal, const std::string& marker, int patienceMs) {
+    const std::string out = scratch + "/run.out";
+    const std::string err = scratch + "/run.err";
+    ProcessResult result;
+    const pid_t pid = Spawn(argv, env, out, err);
+    if (pid < 0) return result;
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < patienceMs; waited += 10) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        if (Slurp(out).find(marker) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(pid, signal);
+        while (waitpid(pid, &status, 0) < 0) {
+        }
+    }
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    result.out = Slurp(out);
+    result.err = Slurp(err);
+    return result;
+}
+
 bool Daemon::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                    const std::string& logFile) {
     pid_ = Spawn(argv, env, logFile, logFile + ".err");

@@ -30,6 +30,12 @@ std::vector<std::string> Environment(const std::map<std::string, std::string>& c
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          const std::string& scratch, const StandardFiles& files = {});
 
+// Like RunProcess, but sends `signal` once the standard output holds `marker` (or after
+// `patience` when it never does).
+ProcessResult RunAndSignal(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& env, const std::string& scratch,
+                           int signal, const std::string& marker, int patienceMs = 20000);
+
 class Daemon {
   public:
     Daemon() = default;
