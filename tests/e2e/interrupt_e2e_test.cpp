@@ -35,7 +35,7 @@ TEST_F(InterruptTest, ASignalEndsWithAResultAndTheNextCommandWaitsForTheBusyWrit
         CliOutput patient = Kestrin({"epv"});
         EXPECT_EQ(patient.exit, 0) << patient.out;
         ASSERT_FALSE(patient.Events("note").empty()) << patient.out;
-        EXPECT_TRUE(Has(patient.Events("note")[0]->Find("text")->AsString(), "still busy"));
+        EXPECT_TRUE(Has(patient.Events("note")[0]->at("text").get<std::string>(), "still busy"));
         EXPECT_EQ(patient.Sockets().size(), 8u);
     }
 }

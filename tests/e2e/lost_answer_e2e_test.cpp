@@ -46,12 +46,11 @@ TEST_F(LostAnswerTest, AStoreWhoseAnswerIsLostSaysTheFileMayBeStoredAndHowToChec
         const auto& now = *after.Events("info")[0];
         const size_t stored = c.check == "info" ? 2 : c.command[0] == "prm" ? 0 : 1;
         if (stored == 0)
-            EXPECT_EQ(now.Find("prm_files")->AsArray().size(),
-                      was.Find("prm_files")->AsArray().size() + 1);
+            EXPECT_EQ(now.at("prm_files").size(), was.at("prm_files").size() + 1);
         else if (stored == 1)
-            EXPECT_TRUE(now.Find("slots")->AsArray().at(1).Find("used")->AsBool());
+            EXPECT_TRUE(now.at("slots").at(1).at("used").get<bool>());
         else
-            EXPECT_EQ(now.Find("image")->Find("name")->AsString(), "lost.hex");
+            EXPECT_EQ(now.at("image").at("name").get<std::string>(), "lost.hex");
     }
 }
 
