@@ -16,7 +16,7 @@ bool Has(const std::string& text, const std::string& part) {
 TEST_F(InterruptTest, ASignalEndsWithAResultAndTheNextCommandWaitsForTheBusyWriter) {
     SeedDemoWriter();
     // Slow enough that the EPV still runs when the signal comes and when the next commands start.
-    StartWriter(WriterSpec().Speed("0.04"));
+    StartWriter(WriterSpec().Speed("0.02"));
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         CliOutput stopped = CliSignalled("kestrin-cli", {"epv"}, signal, "\"progress\"");
@@ -25,14 +25,14 @@ TEST_F(InterruptTest, ASignalEndsWithAResultAndTheNextCommandWaitsForTheBusyWrit
         EXPECT_TRUE(Has(stopped.ResultText("text"), "completes the running operation"))
             << stopped.out;
 
-        // Refused with 28 and no time to wait: the text says why.
-        CliOutput impatient = Kestrin({"--timeout", "1", "epv"});
+        // Refused with 28 and too little time to wait: the text says why.
+        CliOutput impatient = Kestrin({"--timeout", "5", "epv"});
         EXPECT_EQ(impatient.exit, 2) << impatient.out;
         EXPECT_EQ(impatient.ResultNumber("code"), 28) << impatient.out;
         EXPECT_TRUE(Has(impatient.ResultText("text"), "still busy")) << impatient.out;
 
         // Within its time limit the command waits for the writer, says so, and then runs.
-        CliOutput patient = Kestrin({"epv"});
+        CliOutput patient = Kestrin({"signature"});
         EXPECT_EQ(patient.exit, 0) << patient.out;
         ASSERT_FALSE(patient.Events("note").empty()) << patient.out;
         EXPECT_TRUE(Has(patient.Events("note")[0]->at("text").get<std::string>(), "still busy"));
