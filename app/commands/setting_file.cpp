@@ -42,4 +42,19 @@ std::variant<SettingFile, SettingFault> ReadSettingFile(const std::string& path)
     return file;
 }
 
+SettingWriter WriterOfSetting(const SettingFile& file) {
+    struct Field {
+        size_t offset;
+        size_t size;
+    };
+    static constexpr Field kSingleOnly[] = {
+        {set::kSupplyVoltage, 1}, {set::kLogRecording, 1},      {set::kButtonOperation, 1},
+        {set::kExtensionTime, 4}, {set::kExtensionWaitTime, 4},
+    };
+    for (const Field& field : kSingleOnly)
+        for (size_t i = 0; i < field.size; ++i)
+            if (file.image[field.offset + i] != 0) return SettingWriter::kSingle;
+    return SettingWriter::kEither;
+}
+
 }  // namespace qel::commands

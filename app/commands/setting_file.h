@@ -19,6 +19,13 @@ struct SettingFile {
     std::string PrmName() const;  // the parameter file name, bytes 16..47
 };
 
+// Which writer a setting image was built for, as far as its bytes tell. Only the single writer
+// has a supply voltage, log recording, a button operation and extension times; the gang writer
+// leaves those bytes at 0. A setting with any of them set is the single writer's; one with all
+// of them at 0 may be either writer's (a single-writer setting may choose none of them).
+enum class SettingWriter { kSingle, kEither };
+SettingWriter WriterOfSetting(const SettingFile& file);
+
 // Why a setting file cannot be used.
 struct SettingFault {
     enum class Kind {

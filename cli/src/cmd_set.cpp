@@ -87,6 +87,9 @@ ExitCode RunSetSend(Context& context, const std::string& path, unsigned slot, bo
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,
                               SettingFaultText(*fault, path, context.language));
     const SettingFile& file = std::get<SettingFile>(read);
+    if (context.variant.gang && WriterOfSetting(file) == SettingWriter::kSingle)
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                              Say(Text::kSettingForSingleWriter, context.language, {path}));
 
     auto connected = Connect(context, kCommand);
     if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;

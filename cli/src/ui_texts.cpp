@@ -84,6 +84,12 @@ constexpr TextRow kTexts[] = {
      "'{0}' has format {1}, newer than this program knows (2). Upgrade the command line.",
      "'{0}' の形式 {1} はこのプログラムが扱える形式（2）より新しいです。コマンドラインを"
      "バージョンアップして下さい。"},
+    {Text::kSettingForSingleWriter,
+     "'{0}' is a setting of the single writer (it sets a supply voltage, the log, the button or "
+     "extension times); nothing was sent. Build a setting for this writer with 'set build'.",
+     "'{0}' はシングルライタ用のセッティングです（電源電圧、ログ、ボタン、延長時間のいずれかを"
+     "設定しています）。送信していません。'set build' でこのライタ用のセッティングを作成して"
+     "下さい。"},
     {Text::kSetupFileFault, "{0}: {1}. Correct the set-up file.",
      "{0}: {1}。セットアップファイルを修正して下さい。"},
     {Text::kSetupRefused, "The set-up cannot be built: {0}", "セットアップを作成できません: {0}"},

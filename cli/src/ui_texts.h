@@ -34,6 +34,7 @@ enum class Text {
     kParameterFileRefused,
     kNotSettingFile,
     kSettingTooNew,
+    kSettingForSingleWriter,
     kSetupFileFault,
     kSetupRefused,
     kWrote,
