@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "session_facts.h"
+#include "setup/setting_layout.h"
+
 namespace qel::commands {
 namespace {
 
@@ -31,6 +34,18 @@ LoadedImage ImageFromLoad(const HexLoadContext& load, const HexProgressRecord& r
     const uint32_t size = std::min<uint32_t>(image.size, QelHEX_ADDRESS_SPACE);
     image.bytes.assign(load.Image, load.Image + size);
     return image;
+}
+
+SettingRange SettingRangeOf(const SessionBlock& session) {
+    return {ImageLe32(session.SettingImage, setup::set::kRangeStart),
+            ImageLe32(session.SettingImage, setup::set::kRangeEnd)};
+}
+
+std::optional<SettingRange> ImageOutsideSettingRange(const SessionBlock& session, uint32_t low,
+                                                     uint32_t high) {
+    const SettingRange range = SettingRangeOf(session);
+    if (low >= range.start && high <= range.end) return std::nullopt;
+    return range;
 }
 
 }  // namespace qel::commands

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,16 @@ LoadedImage ImageFromLoad(const HexLoadContext& load, const HexProgressRecord& r
 
 // The writer takes images of at most 4 MiB from the PC.
 inline constexpr uint32_t kMaxDownloadImage = 0x400000;
+
+// The operation range S..E of the session's current (default) setting. An image whose data lies
+// outside it downloads, but every socket then fails: the front ends warn before that.
+struct SettingRange {
+    uint32_t start = 0;
+    uint32_t end = 0;
+};
+SettingRange SettingRangeOf(const SessionBlock& session);
+// The range when data from `low` to `high` does not lie within it.
+std::optional<SettingRange> ImageOutsideSettingRange(const SessionBlock& session, uint32_t low,
+                                                     uint32_t high);
 
 }  // namespace qel::commands

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "commands/checksums.h"
 #include "commands/hex_text.h"
+#include "commands/loaded_image.h"
 #include "commands/operator_file.h"
 #include "commands/request_inputs.h"
 #include "commands/session_facts.h"
@@ -85,6 +86,11 @@ ExitCode RunImageDownload(Context& context, const std::string& file, bool securi
     Connection& connection = std::get<Connection>(connected);
     if (auto exit = RequireDefaultSlot(context, kCommand, connection)) return *exit;
     Session& session = *connection.session;
+    if (const auto range = ImageOutsideSettingRange(session.Block(), image.lowAddress, image.end)) {
+        context.reporter.Note(Say(Text::kImageOutsideRange, context.language,
+                                  {file, Hex32(image.lowAddress) + "-" + Hex32(image.end),
+                                   Hex32(range->start) + "-" + Hex32(range->end)}));
+    }
 
     FillDownload(session, image, security);
     const uint32_t crc = session.Block().ImageCrc;

@@ -72,6 +72,13 @@ constexpr TextRow kTexts[] = {
      "下さい。"},
     {Text::kImageTooLarge, "'{0}' covers {1} bytes; the writer takes images of at most 4 MiB.",
      "'{0}' は {1} バイトあります。ライタが扱えるイメージは 4MiB までです。"},
+    {Text::kImageOutsideRange,
+     "Warning: the data of '{0}' ({1}) lies outside the default setting's range {2}; every "
+     "socket will fail with it. Download an image for that range, or send a setting that covers "
+     "the image.",
+     "警告: '{0}' のデータ（{1}）はデフォルトのセッティングの範囲 {2} の外にあります。このままでは"
+     "全ソケットが失敗します。範囲に合うイメージをダウンロードするか、イメージを含むセッティングを"
+     "送信して下さい。"},
     {Text::kNotParameterFile, "'{0}' is not a parameter file. Choose a .prs file.",
      "'{0}' はパラメータファイルではありません。.prs ファイルを選んで下さい。"},
     {Text::kParameterFileRefused, "'{0}' cannot be used: {1}", "'{0}' は使用できません: {1}"},

@@ -30,6 +30,7 @@ enum class Text {
     kStandardOutputLost,
     kImageLoadFailed,
     kImageTooLarge,
+    kImageOutsideRange,
     kNotParameterFile,
     kParameterFileRefused,
     kNotSettingFile,
