@@ -24,6 +24,7 @@ struct GlobalOptions {
     bool json = false;
     std::string lang;
     unsigned timeoutSeconds = 30;
+    std::string log;
 };
 
 // What the parsed command line asks for; run once the reporter exists.
@@ -33,6 +34,8 @@ void AddGlobals(CLI::App& app, GlobalOptions& globals) {
     app.add_option("--writer", globals.writer,
                    "writer to use: its name (see 'list') or serial number; needed when several "
                    "are attached");
+    app.add_option("--log", globals.log,
+                   "append one JSON line per target result to FILE (the line's results log)");
     app.add_flag("--json", globals.json, "one JSON object per line for every event");
     app.add_option("--lang", globals.lang, "language of the texts: en or ja (default: locale)")
         ->check(CLI::IsMember({"en", "ja"}));
@@ -235,6 +238,16 @@ int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, 
                                  : MakeHumanReporter(language, ::isatty(STDOUT_FILENO) == 1);
     Context context{variant, language, *reporter, globals.writer,
                     std::chrono::seconds(globals.timeoutSeconds)};
+    // A log that cannot take lines is found out before any target is touched.
+    std::unique_ptr<ResultLog> log;
+    if (!globals.log.empty()) {
+        auto opened = ResultLog::Open(globals.log);
+        if (auto* reason = std::get_if<std::string>(&opened))
+            return ToInt(EndWithFailure(context, "log", ExitCode::kBadInput,
+                                        Say(Text::kCannotWrite, language, {globals.log, *reason})));
+        log = std::move(std::get<std::unique_ptr<ResultLog>>(opened));
+        context.log = log.get();
+    }
     return ToInt(action(context));
 }
 

@@ -70,6 +70,34 @@ std::variant<SocketSet, std::string> ChosenSockets(const std::string& text, cons
     return chosen;
 }
 
+std::string DefaultSettingName(const SessionBlock& block) {
+    const auto slot = DefaultSlot(block);
+    if (!slot) return "";
+    for (const StoredSlot& stored : StoredSlots(block))
+        if (stored.slot == *slot && stored.used) return stored.settingName;
+    return "";
+}
+
+void LogResults(Context& context, const Connection& connection, const std::string& command,
+                const std::vector<SocketReport>& reports, std::optional<uint32_t> imageCrc) {
+    LogEntry entry;
+    entry.writer = connection.writer.serial;
+    entry.command = command;
+    entry.imageCrc = imageCrc;
+    entry.setting = DefaultSettingName(connection.session->Block());
+    for (const SocketReport& report : reports) {
+        entry.socket = report.socket;
+        entry.ok = report.ok;
+        entry.code = report.code;
+        entry.serial = report.serial;
+        if (!context.log->Append(entry)) {
+            context.reporter.Note(Say(
+                Text::kLogWriteFailed, context.language,
+                {context.log->Path(), std::to_string(report.socket), context.log->LastError()}));
+        }
+    }
+}
+
 }  // namespace
 
 ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceOptions& options) {
@@ -144,10 +172,14 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
     Outcome outcome = session.Run(request, [&](const Record& record) {
         if (record.seq == QelSEQ_PROGRESS) follower.OnPollRecord(block, record.val);
     });
-    connection.Quit(outcome);
-
     // Socket results exist only when the poll ran to its end.
     const bool polled = outcome.ok() || outcome.exit == ExitCode::kTargetFailed;
+    // The log names the image each target got; the writer tells its CRC only when asked.
+    std::optional<uint32_t> imageCrc;
+    if (context.log && polled &&
+        session.Run(RequestOf(context.variant, RequestKind::kImageInfo)).ok())
+        imageCrc = block.ImageCrc;
+    connection.Quit(outcome);
     if (!polled) return EndWithOutcome(context, name, outcome);
 
     const ResultRequest input{context.variant.gang, context.variant.sockets, chosen, ExtraOf(kind),
@@ -159,6 +191,7 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
         context.reporter.Socket(name, report);
         if (!report.ok) ++ng;
     }
+    if (context.log) LogResults(context, connection, name, reports, imageCrc);
     JsonObject fields;
     fields.Add("sockets", SocketListText(chosen)).Add("ok", uint32_t(reports.size() - ng));
     fields.Add("ng", ng);

@@ -1,5 +1,5 @@
 // What every command gets: the program's variant, the language, where its output goes, the
-// writer chosen with --writer and the time limit of every wait.
+// writer chosen with --writer, the time limit of every wait and the results log.
 #pragma once
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include "exit_codes.h"
 #include "language.h"
 #include "reporter.h"
+#include "result_log.h"
 #include "session.h"
 
 namespace qelcli {
@@ -20,6 +21,7 @@ struct Context {
     Reporter& reporter;
     std::string writer;  // --writer; empty: the only attached one
     std::chrono::milliseconds timeout{30000};
+    ResultLog* log = nullptr;  // --log; null: no results log
 };
 
 // Reports a failure and ends the command with its exit code (the result event follows it).

@@ -56,6 +56,11 @@ constexpr TextRow kTexts[] = {
      "確認して下さい。"},
     {Text::kCannotRead, "Cannot read '{0}': {1}. Check the path and the permissions.",
      "'{0}' を読み込めません: {1}。パスとアクセス権を確認して下さい。"},
+    {Text::kLogWriteFailed,
+     "The results log '{0}' could not take the line of socket {1}: {2}. The result above stands; "
+     "free space or fix the file, and note the missing line.",
+     "結果ログ '{0}' にソケット {1} の行を書き込めませんでした: {2}。上の結果は有効です。空き容量"
+     "またはファイルを確認し、欠けた行を記録して下さい。"},
     {Text::kCannotWrite,
      "Cannot write '{0}': {1}. Check that the folder exists and is writable; nothing was "
      "written.",

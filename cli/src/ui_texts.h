@@ -27,6 +27,7 @@ enum class Text {
     // Files.
     kCannotRead,
     kCannotWrite,
+    kLogWriteFailed,
     kStandardOutputLost,
     kImageLoadFailed,
     kImageTooLarge,
