@@ -21,6 +21,7 @@ namespace {
 
 std::variant<LoadedImage, ExitCode> Load(Context& context, std::string_view command,
                                          const std::string& file, uint32_t markerMode) {
+    if (auto exit = RequireInputFile(context, command, file)) return *exit;
     auto loaded = LoadImageFile(file, markerMode, context.timeout, context.language);
     if (auto* failure = std::get_if<LoadFailure>(&loaded)) {
         return EndWithFailure(context, command, ExitCode::kBadInput,

@@ -16,6 +16,7 @@ namespace qelcli {
 
 ExitCode RunPrmRegister(Context& context, const std::string& path, bool force) {
     constexpr const char* kCommand = "prm register";
+    if (auto exit = RequireInputFile(context, kCommand, path)) return *exit;
     auto read = ReadParameterFile(path);
     if (auto* fault = std::get_if<ParameterFault>(&read))
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,

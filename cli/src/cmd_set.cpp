@@ -82,6 +82,7 @@ void ReportLists(Context& context, const SessionBlock& block) {
 
 ExitCode RunSetSend(Context& context, const std::string& path, unsigned slot, bool makeDefault) {
     constexpr const char* kCommand = "set send";
+    if (auto exit = RequireInputFile(context, kCommand, path)) return *exit;
     auto read = ReadSettingFile(path);
     if (auto* fault = std::get_if<SettingFault>(&read))
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,

@@ -1,5 +1,8 @@
 #include "command_context.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "ui_texts.h"
 
 namespace qelcli {
@@ -36,6 +39,15 @@ ExitCode EndWithStoreOutcome(Context& context, std::string_view command, const O
     Outcome unsure = outcome;
     unsure.text += " " + Say(Text::kMayBeStored, context.language, {check});
     return EndWithOutcome(context, command, unsure);
+}
+
+std::optional<ExitCode> RequireInputFile(Context& context, std::string_view command,
+                                         const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (status.type() != std::filesystem::file_type::not_found) return std::nullopt;
+    return EndWithFailure(context, command, ExitCode::kBadInput,
+                          Say(Text::kFileNotFound, context.language, {path}));
 }
 
 ExitCode EndWithSuccess(Context& context, std::string_view command, const JsonObject& fields,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,11 @@ ExitCode EndWithOutcome(Context& context, std::string_view command, const Outcom
 // the command (`check`) that shows what the writer holds.
 ExitCode EndWithStoreOutcome(Context& context, std::string_view command, const Outcome& outcome,
                              std::string_view check);
+
+// Ends the command when the input file `path` does not exist, saying so (exit 4); a loader's
+// own message would only guess at the cause.
+std::optional<ExitCode> RequireInputFile(Context& context, std::string_view command,
+                                         const std::string& path);
 
 // Ends a command that did what it was asked.
 ExitCode EndWithSuccess(Context& context, std::string_view command, const JsonObject& fields,

@@ -54,6 +54,8 @@ constexpr TextRow kTexts[] = {
      "sending it again.",
      "ファイルはライタに送信済みのため、保存されている可能性があります。再送信する前に '{0}' で"
      "確認して下さい。"},
+    {Text::kFileNotFound, "'{0}' was not found. Check the path and run the command again.",
+     "'{0}' が見つかりません。パスを確認して再実行して下さい。"},
     {Text::kCannotRead, "Cannot read '{0}': {1}. Check the path and the permissions.",
      "'{0}' を読み込めません: {1}。パスとアクセス権を確認して下さい。"},
     {Text::kLogWriteFailed,

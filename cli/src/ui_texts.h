@@ -26,6 +26,7 @@ enum class Text {
     kMayBeStored,
     // Files.
     kCannotRead,
+    kFileNotFound,
     kCannotWrite,
     kLogWriteFailed,
     kStandardOutputLost,

@@ -329,8 +329,9 @@ TEST_F(TransfersTest, TextsFollowTheLocaleUnlessTheLanguageIsGiven) {
     CliOutput english =
         Cli("kestrin-cli", {"--lang", "en", args[0], args[1], args[2]}, {{"LANG", "ja_JP.UTF-8"}});
     EXPECT_EQ(japanese.exit, 4);
-    EXPECT_NE(japanese.ResultText("text").find("ファイル"), std::string::npos) << japanese.out;
-    EXPECT_NE(english.ResultText("text").find("is not a usable"), std::string::npos) << english.out;
+    EXPECT_NE(japanese.ResultText("text").find("見つかりません"), std::string::npos)
+        << japanese.out;
+    EXPECT_NE(english.ResultText("text").find("was not found"), std::string::npos) << english.out;
 
     // The library's record texts follow the same choice.
     StartWriter();
