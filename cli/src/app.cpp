@@ -4,23 +4,29 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "commands.h"
+#include "commands/serial_numbers.h"
 #include "devctl/qel.h"
 #include "interrupt.h"
 #include "qel_version.h"
 #include "standard_streams.h"
 #include "ui_texts.h"
+#include "writer_choice.h"
 
 namespace qelcli {
 namespace {
 
 struct GlobalOptions {
-    std::string writer;
+    std::vector<std::string> writers;
+    bool all = false;
     bool json = false;
     std::string lang;
     unsigned timeoutSeconds = 30;
@@ -31,9 +37,11 @@ struct GlobalOptions {
 using Action = std::function<ExitCode(Context&)>;
 
 void AddGlobals(CLI::App& app, GlobalOptions& globals) {
-    app.add_option("--writer", globals.writer,
+    app.add_option("--writer", globals.writers,
                    "writer to use: its name (see 'list') or serial number; needed when several "
-                   "are attached");
+                   "are attached; given more than once, a device command runs on each at once");
+    app.add_flag("--all", globals.all,
+                 "run the device command on every attached writer of this kind at once");
     app.add_option("--log", globals.log,
                    "append one JSON line per target result to FILE (the line's results log)");
     app.add_flag("--json", globals.json, "one JSON object per line for every event");
@@ -64,7 +72,8 @@ CLI::App* Sub(CLI::App& parent, const char* name, const char* help) {
     return sub;
 }
 
-void AddDeviceCommands(CLI::App& app, Action& action, DeviceOptions& device) {
+void AddDeviceCommands(CLI::App& app, Action& action, DeviceOptions& device,
+                       std::optional<DeviceCommand>& chosen) {
     struct Row {
         const char* name;
         DeviceCommand command;
@@ -90,12 +99,74 @@ void AddDeviceCommands(CLI::App& app, Action& action, DeviceOptions& device) {
                             "serial-number EPV: ADDR:SIZE:START[:down] (hexadecimal address and "
                             "start, size in bytes)");
         const DeviceCommand command = row.command;
-        sub->callback([&action, &device, command] {
+        sub->callback([&action, &device, &chosen, command] {
+            chosen = command;
             action = [&device, command](Context& c) {
                 return RunDeviceCommand(c, command, device);
             };
         });
     }
+}
+
+std::string OneWriter(const GlobalOptions& globals) {
+    return globals.writers.size() == 1 ? globals.writers.front() : std::string();
+}
+
+// Serial numbers for every socket of every writer must fit in their size without wrapping.
+bool SerialFitsWriters(const std::string& text, const CliVariant& variant, size_t writers) {
+    auto parsed = qel::commands::ParseSerialPlan(text, variant.serialSizes);
+    const auto* plan = std::get_if<qel::commands::SerialPlan>(&parsed);
+    if (!plan) return true;  // each writer reports the faulty plan itself
+    const uint64_t mask = plan->size >= 8 ? ~0ull : (1ull << (8 * plan->size)) - 1;
+    const uint64_t room = plan->down ? plan->start : mask - plan->start;
+    return uint64_t(writers) * variant.sockets - 1 <= room;
+}
+
+// --all or several --writer: the writers, each once, then the device command on all of them.
+ExitCode RunSeveral(Context& context, const GlobalOptions& globals, const std::string& name,
+                    std::optional<DeviceCommand> command, const DeviceOptions& device,
+                    const Action& action) {
+    if (!command)
+        return EndWithFailure(context, name, ExitCode::kBadInput,
+                              Say(Text::kSeveralWritersDeviceOnly, context.language, {name}));
+    const std::vector<WriterEntry> attached = ListWriters();
+    std::vector<WriterEntry> writers;
+    if (globals.all) {
+        for (const WriterEntry& entry : attached)
+            if (entry.usable) writers.push_back(entry);
+        if (writers.size() <= 1) {
+            // Nothing to share out: one writer (or the reason there is none) as for --writer.
+            context.writer = writers.empty() ? std::string() : writers.front().name;
+            return action(context);
+        }
+    }
+    for (const std::string& wanted : globals.writers) {
+        auto choice = ChooseWriter(attached, wanted, context.variant, context.language);
+        if (auto* fault = std::get_if<ChoiceFault>(&choice))
+            return EndWithFailure(context, name, fault->exit, fault->text);
+        const WriterEntry& entry = std::get<WriterEntry>(choice);
+        // One writer may be named before it is listed; with several, every one must be there
+        // before any of them starts, or the others would run without it.
+        const bool listed = std::any_of(attached.begin(), attached.end(), [&](const auto& a) {
+            return a.usable && a.libraryName == entry.libraryName;
+        });
+        if (!listed)
+            return EndWithFailure(context, name, ExitCode::kBadInput,
+                                  Say(Text::kWriterUnknown, context.language,
+                                      {context.variant.product, wanted, context.variant.program}));
+        for (const WriterEntry& taken : writers)
+            if (taken.libraryName == entry.libraryName)
+                return EndWithFailure(context, name, ExitCode::kBadInput,
+                                      Say(Text::kWriterNamedTwice, context.language, {wanted}));
+        if (!globals.all) writers.push_back(entry);
+    }
+    if (device.serial && !SerialFitsWriters(*device.serial, context.variant, writers.size()))
+        return EndWithFailure(
+            context, name, ExitCode::kBadInput,
+            Say(Text::kSerialWrapsAcrossWriters, context.language,
+                {*device.serial, std::to_string(writers.size() * context.variant.sockets),
+                 std::to_string(writers.size())}));
+    return RunOnWriters(context, writers, *command, device);
 }
 
 int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, char** argv) {
@@ -178,7 +249,8 @@ int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, 
     });
 
     DeviceOptions device;
-    AddDeviceCommands(app, action, device);
+    std::optional<DeviceCommand> deviceCommand;
+    AddDeviceCommands(app, action, device, deviceCommand);
     std::string readSockets = variant.gang ? "all" : "1";
     CLI::App* read = Sub(app, "read", "read targets back into S-record files");
     read->add_option("--sockets", readSockets, "sockets to read: all, or e.g. 1,3,5-8")
@@ -224,7 +296,7 @@ int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, 
         const Language language = ParseLanguage(globals.lang).value_or(LanguageFromEnvironment());
         if (globals.json) {
             auto reporter = MakeJsonReporter();
-            Context context{variant, language, *reporter, globals.writer,
+            Context context{variant, language, *reporter, OneWriter(globals),
                             std::chrono::seconds(globals.timeoutSeconds)};
             return ToInt(EndWithFailure(context, "usage", ExitCode::kBadInput, e.what()));
         }
@@ -236,7 +308,7 @@ int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, 
     const Language language = ParseLanguage(globals.lang).value_or(LanguageFromEnvironment());
     auto reporter = globals.json ? MakeJsonReporter()
                                  : MakeHumanReporter(language, ::isatty(STDOUT_FILENO) == 1);
-    Context context{variant, language, *reporter, globals.writer,
+    Context context{variant, language, *reporter, OneWriter(globals),
                     std::chrono::seconds(globals.timeoutSeconds)};
     // A log that cannot take lines is found out before any target is touched.
     std::unique_ptr<ResultLog> log;
@@ -247,6 +319,12 @@ int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, 
                                         Say(Text::kCannotWrite, language, {globals.log, *reason})));
         log = std::move(std::get<std::unique_ptr<ResultLog>>(opened));
         context.log = log.get();
+    }
+    if (globals.all || globals.writers.size() > 1) {
+        const std::string name = app.get_subcommands().empty()
+                                     ? std::string()
+                                     : app.get_subcommands().front()->get_name();
+        return ToInt(RunSeveral(context, globals, name, deviceCommand, device, action));
     }
     return ToInt(action(context));
 }

@@ -112,6 +112,8 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
         if (auto* reason = std::get_if<std::string>(&parsed))
             return EndWithFailure(context, name, ExitCode::kBadInput, *reason);
         serial = std::get<SerialPlan>(parsed);
+        // The caller has checked that the offset does not wrap.
+        serial->start = SocketSerial(*serial, options.serialOffset);
     }
     // The socket list is checked before the writer is touched, and again against its sockets.
     if (auto parsed = ParseSocketList(options.sockets, context.variant.sockets);
@@ -205,7 +207,7 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
                               Say(Text::kSocketsOk, lang, {name, std::to_string(reports.size())}));
     }
     if (!outcome.ok()) {
-        FailureReport failure{outcome.exit, outcome.code, outcome.title, outcome.text};
+        FailureReport failure{outcome.exit, outcome.code, outcome.title, outcome.text, {}};
         context.reporter.Failure(name, failure);
     }
     context.reporter.Result(

@@ -122,7 +122,7 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
         } else {
             // A refusal or a lost link ends the reading: the next socket would fare no better.
             worst = Worse(worst, last.exit);
-            context.reporter.Failure(kCommand, {last.exit, last.code, last.title, last.text});
+            context.reporter.Failure(kCommand, {last.exit, last.code, last.title, last.text, {}});
             if (done + ng < chosen.count() - 1)
                 context.reporter.Note(Say(Text::kReadStopped, lang, {std::to_string(socket)}));
             sayWritten();

@@ -4,8 +4,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_context.h"
+#include "writer_discovery.h"
 
 namespace qelcli {
 
@@ -41,7 +43,15 @@ enum class DeviceCommand {
 struct DeviceOptions {
     std::string sockets = "all";
     std::optional<std::string> serial;  // EPV only: ADDR:SIZE:START[:down]
+    // Several writers: the serial numbers of the writers before this one, skipped so that no
+    // two targets get the same number.
+    unsigned serialOffset = 0;
 };
+
+// The device command on every writer of `writers` at once, one session and one thread each;
+// one result over all of them.
+ExitCode RunOnWriters(Context& context, const std::vector<WriterEntry>& writers,
+                      DeviceCommand command, const DeviceOptions& options);
 
 ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceOptions& options);
 ExitCode RunRead(Context& context, const std::string& sockets, const std::string& out);

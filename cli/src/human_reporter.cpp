@@ -1,5 +1,6 @@
 // The view for people: a per-socket table at the end, failures on standard error, and progress
 // drawn in place on a terminal (one bar per socket) or as plain lines every 10 % otherwise.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -129,10 +130,19 @@ class HumanReporter final : public Reporter {
         const std::string socket(TextOf(Text::kLabelSocket, language_));
         const std::string result(TextOf(Text::kLabelResult, language_));
         const std::string detail(TextOf(Text::kLabelDetail, language_));
-        std::printf("%s%s%s\n", PadRight(socket, 10).c_str(), PadRight(result, 8).c_str(),
-                    detail.c_str());
+        // Several writers: a writer column first, as wide as the longest serial number.
+        size_t writerWidth = 0;
         for (const SocketReport& r : sockets_)
-            std::printf("%s%s%s\n", PadRight(std::to_string(r.socket), 10).c_str(),
+            if (r.writer) writerWidth = std::max(writerWidth, r.writer->size() + 2);
+        const auto writerCell = [&](const std::string& text) {
+            return writerWidth == 0 ? std::string() : PadRight(text, writerWidth);
+        };
+        std::printf("%s%s%s%s\n",
+                    writerCell(std::string(TextOf(Text::kLabelWriter, language_))).c_str(),
+                    PadRight(socket, 10).c_str(), PadRight(result, 8).c_str(), detail.c_str());
+        for (const SocketReport& r : sockets_)
+            std::printf("%s%s%s%s\n", writerCell(r.writer.value_or("")).c_str(),
+                        PadRight(std::to_string(r.socket), 10).c_str(),
                         PadRight(r.ok ? "OK" : "NG", 8).c_str(), Detail(r, language_).c_str());
         sockets_.clear();
     }

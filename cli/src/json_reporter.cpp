@@ -19,7 +19,9 @@ class JsonReporter final : public Reporter {
 
     void Socket(std::string_view command, const SocketReport& r) override {
         JsonObject event;
-        event.Add("event", "socket").Add("command", command).Add("socket", r.socket);
+        event.Add("event", "socket").Add("command", command);
+        if (r.writer) event.Add("writer", *r.writer);
+        event.Add("socket", r.socket);
         event.Add("result", r.ok ? "OK" : "NG").Add("code", r.code).Add("text", r.text);
         if (r.checksum) event.Add("checksum", *r.checksum);
         if (r.signature) event.Add("signature", *r.signature);
@@ -32,7 +34,9 @@ class JsonReporter final : public Reporter {
 
     void Failure(std::string_view command, const FailureReport& f) override {
         JsonObject event;
-        event.Add("event", "failure").Add("command", command).Add("exit", ToInt(f.exit));
+        event.Add("event", "failure").Add("command", command);
+        if (f.writer) event.Add("writer", *f.writer);
+        event.Add("exit", ToInt(f.exit));
         event.Add("code", f.code).Add("title", f.title).Add("text", f.text);
         Emit(event);
     }

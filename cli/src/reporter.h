@@ -25,6 +25,7 @@ struct SocketReport {
     std::optional<bool> security;
     std::optional<std::string> serial;
     std::optional<std::string> file;
+    std::optional<std::string> writer;  // its serial number, when several writers run
 };
 
 struct FailureReport {
@@ -32,6 +33,7 @@ struct FailureReport {
     uint32_t code = 0;
     std::string title;
     std::string text;
+    std::optional<std::string> writer;  // its serial number, when several writers run
 };
 
 class Reporter {

@@ -22,6 +22,22 @@ constexpr TextRow kTexts[] = {
     {Text::kWriterUnknown,
      "No attached {0} writer is called '{1}'. Run '{2} list' to see the attached writers.",
      "'{1}' という {0} ライタは接続されていません。'{2} list' で接続中のライタを確認して下さい。"},
+    {Text::kSeveralWritersDeviceOnly,
+     "'{0}' runs on one writer at a time. Several writers (--all, --writer more than once) take "
+     "the device commands only; name one writer with --writer.",
+     "'{0}' は一度に一台のライタで実行します。複数のライタ（--all、複数の --writer）はデバイス"
+     "コマンドだけに使えます。--writer で一台を指定して下さい。"},
+    {Text::kWriterNamedTwice, "The writer '{0}' is named twice. Name each writer once.",
+     "ライタ '{0}' が二回指定されています。各ライタを一回だけ指定して下さい。"},
+    {Text::kSerialWrapsAcrossWriters,
+     "Serial numbers from {0} for {1} sockets on {2} writers would pass the end of their size "
+     "and repeat numbers. Choose a start value with room for every socket.",
+     "{0} から {2} 台のライタの {1} ソケット分のシリアル番号は その大きさの範囲を超えて番号が"
+     "重複します。全ソケット分の余地がある開始値を指定して下さい。"},
+    {Text::kWritersOk, "{0}: {1} writers, {2} sockets OK.",
+     "{0}: ライタ {1} 台、{2} ソケット OK。"},
+    {Text::kWritersNg, "{0}: {1} writers, {2} OK, {3} NG; not OK: {4}.",
+     "{0}: ライタ {1} 台、OK {2}、NG {3}。問題のあったライタ: {4}。"},
     {Text::kSocketFault,
      "Socket {0} reported a fault when the writer started ({1}). Update the socket units' firmware "
      "('{2} firmware update'), then run the command again.",

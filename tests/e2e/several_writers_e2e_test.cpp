@@ -1,0 +1,114 @@
+// One device command on several gang writers at once: --all and --writer given more than once.
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli_fixture.h"
+
+namespace e2e {
+namespace {
+
+class SeveralWritersTest : public CliTest {
+  protected:
+    // Writers line-1 .. line-N, serial numbers GANG-1 .. GANG-N, each with the demo set-up;
+    // `faults[i]` are the fault options of writer i + 1.
+    void StartWriters(unsigned count, const std::vector<std::vector<std::string>>& faults = {}) {
+        for (unsigned i = 1; i <= count; ++i) {
+            const std::string state = "state-" + std::to_string(i);
+            SeedDemoWriter(state);
+            StartWriter(
+                WriterSpec()
+                    .Name("line-" + std::to_string(i))
+                    .Serial("GANG-" + std::to_string(i))
+                    .State(state)
+                    .Extra(i - 1 < faults.size() ? faults[i - 1] : std::vector<std::string>{}));
+        }
+    }
+
+    // (writer serial, socket) -> result of every socket event.
+    static std::map<std::pair<std::string, int64_t>, std::string> Results(const CliOutput& run) {
+        std::map<std::pair<std::string, int64_t>, std::string> results;
+        for (const auto* event : run.Events("socket")) {
+            const auto key = std::pair{event->at("writer").get<std::string>(),
+                                       event->at("socket").get<int64_t>()};
+            EXPECT_FALSE(results.count(key)) << "reported twice: " << event->dump();
+            results[key] = event->at("result").get<std::string>();
+        }
+        return results;
+    }
+};
+
+TEST_F(SeveralWritersTest, AllFourWritersRunTheirThirtyTwoSockets) {
+    StartWriters(4);
+    CliOutput epv = Kestrin({"--all", "epv"});
+    ASSERT_EQ(epv.exit, 0) << epv.out << epv.err;
+    const auto results = Results(epv);
+    ASSERT_EQ(results.size(), 32u) << epv.out;
+    for (const auto& [key, result] : results)
+        EXPECT_EQ(result, "OK") << key.first << " " << key.second;
+    EXPECT_EQ(epv.ResultNumber("ok"), 32);
+    EXPECT_EQ(epv.ResultNumber("ng"), 0);
+    ASSERT_EQ(epv.Result().at("writers").size(), 4u);
+}
+
+TEST_F(SeveralWritersTest, AFailingTargetIsNgOnlyInItsWriterAndSocket) {
+    StartWriters(4, {{}, {"--target-fault", "3:43:any:answer"}});
+    CliOutput epv = Kestrin({"--all", "epv"});
+    EXPECT_EQ(epv.exit, 1) << epv.out;
+    const auto results = Results(epv);
+    ASSERT_EQ(results.size(), 32u);
+    for (const auto& [key, result] : results) {
+        const bool faulty = key == std::pair<std::string, int64_t>{"GANG-2", 3};
+        EXPECT_EQ(result, faulty ? "NG" : "OK") << key.first << " " << key.second;
+    }
+    EXPECT_EQ(epv.ResultNumber("ng"), 1);
+    for (const auto& writer : epv.Result().at("writers"))
+        EXPECT_EQ(writer.at("exit").get<int>(), writer.at("writer") == "GANG-2" ? 1 : 0);
+}
+
+TEST_F(SeveralWritersTest, SerialNumbersContinueFromOneWriterToTheNext) {
+    StartWriters(2);
+    CliOutput epv =
+        Kestrin({"--writer", "line-1", "--writer", "GANG-2", "epv", "--serial", "3FF0:4:FE"});
+    ASSERT_EQ(epv.exit, 0) << epv.out;
+    ASSERT_EQ(Results(epv).size(), 16u);
+    EXPECT_EQ(epv.ResultText("next_serial"), "0000010e");
+
+    // Read back from each simulator: writer w, socket s holds 0xFE + 8 (w - 1) + s - 1.
+    for (unsigned w = 1; w <= 2; ++w) {
+        const std::string out = Path("w" + std::to_string(w) + ".s");
+        CliOutput read = Kestrin({"--writer", "line-" + std::to_string(w), "read", "-o", out});
+        ASSERT_EQ(read.exit, 0) << read.out;
+        for (unsigned s = 1; s <= 8; ++s) {
+            const auto bytes =
+                ReadSRecordFile(Path("w" + std::to_string(w) + std::to_string(s) + ".s"));
+            ASSERT_GE(bytes.size(), 0x3FF4u);
+            uint32_t value = 0;
+            for (int i = 0; i < 4; ++i) value |= uint32_t(bytes[0x3FF0 + i]) << (8 * i);
+            EXPECT_EQ(value, 0xFEu + 8 * (w - 1) + s - 1) << "writer " << w << " socket " << s;
+        }
+    }
+}
+
+TEST_F(SeveralWritersTest, WhatCannotRunOnSeveralWritersIsRefusedBeforeAnyRuns) {
+    StartWriters(2);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--all", "info"},                                    // not a device command
+        {"--writer", "line-1", "--writer", "GANG-1", "epv"},  // one writer twice
+        {"--writer", "line-1", "--writer", "line-9", "epv"},  // not attached
+        {"--all", "epv", "--serial", "3FF0:1:F5"},            // 16 numbers wrap past FF
+        {"--writer", "line-1", "--writer", "line-2", "epv", "--serial", "3FF0:1:8:down"},
+    };
+    for (const auto& args : cases) {
+        CliOutput run = Kestrin(args);
+        EXPECT_EQ(run.exit, 4) << args[1] << " " << args.back() << ": " << run.out;
+        EXPECT_TRUE(run.Events("socket").empty()) << run.out;
+        EXPECT_FALSE(run.ResultText("text").empty()) << run.out;
+    }
+    // Nothing ran: the targets are still blank.
+    EXPECT_EQ(Kestrin({"--all", "blank"}).exit, 0);
+}
+
+}  // namespace
+}  // namespace e2e
