@@ -23,6 +23,26 @@ std::string SettingFile::PrmName() const {
     return FieldText(reinterpret_cast<const char*>(image.data()) + 16, 32);
 }
 
+namespace {
+
+// A name field holds text ended by a zero byte within the field. Any file with an unknown format
+// marker whose name fields are not text is not a setting image at all (random bytes, another
+// file of the same size), and telling the operator to upgrade would send them the wrong way.
+bool IsNameField(const std::array<uint8_t, kSettingSize>& image, size_t offset, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        if (image[offset + i] == 0) return true;
+        if (image[offset + i] < 0x20 || image[offset + i] == 0x7F) return false;
+    }
+    return false;
+}
+
+bool HasSettingNames(const std::array<uint8_t, kSettingSize>& image) {
+    return IsNameField(image, 16, 32) &&
+           IsNameField(image, set::kSettingFileName, set::kSettingFileNameSize);
+}
+
+}  // namespace
+
 std::variant<SettingFile, SettingFault> ReadSettingFile(const std::string& path) {
     using Kind = SettingFault::Kind;
     std::string error;
@@ -37,8 +57,10 @@ std::variant<SettingFile, SettingFault> ReadSettingFile(const std::string& path)
         return SettingFault{Kind::kWrongSize, std::to_string(bytes->size())};
     SettingFile file;
     std::copy(bytes->begin(), bytes->end(), file.image.begin());
-    if (file.image[set::kMarker] > set::kCurrentLayout)
+    if (file.image[set::kMarker] > set::kCurrentLayout) {
+        if (!HasSettingNames(file.image)) return SettingFault{Kind::kNotSetting, {}};
         return SettingFault{Kind::kTooNew, std::to_string(file.image[set::kMarker])};
+    }
     return file;
 }
 

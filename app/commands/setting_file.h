@@ -31,7 +31,8 @@ struct SettingFault {
     enum class Kind {
         kCannotRead,  // `detail`: the reason
         kWrongSize,   // `detail`: the size found ("> 16384" when larger)
-        kTooNew       // `detail`: the format marker, newer than this program knows
+        kTooNew,      // `detail`: the format marker, newer than this program knows
+        kNotSetting   // the right size, but its name fields are no text: not a setting image
     };
     Kind kind = Kind::kCannotRead;
     std::string detail;

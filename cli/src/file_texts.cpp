@@ -25,6 +25,8 @@ std::string SettingFaultText(const SettingFault& fault, const std::string& path,
             return Say(Text::kNotSettingFile, language, {path, fault.detail});
         case SettingFault::Kind::kTooNew:
             return Say(Text::kSettingTooNew, language, {path, fault.detail});
+        case SettingFault::Kind::kNotSetting:
+            return Say(Text::kNotSettingImage, language, {path});
         case SettingFault::Kind::kCannotRead:
             break;
     }

@@ -114,6 +114,11 @@ constexpr TextRow kTexts[] = {
      "'{0}' has format {1}, newer than this program knows (2). Upgrade the command line.",
      "'{0}' の形式 {1} はこのプログラムが扱える形式（2）より新しいです。コマンドラインを"
      "バージョンアップして下さい。"},
+    {Text::kNotSettingImage,
+     "'{0}' is not a setting file: its names and format are not those of a setting. Choose a "
+     ".set file.",
+     "'{0}' はセッティングファイルではありません（名前と形式がセッティングのものではありません）。"
+     ".set ファイルを選んで下さい。"},
     {Text::kSettingForSingleWriter,
      "'{0}' is a setting of the single writer (it sets a supply voltage, the log, the button or "
      "extension times); nothing was sent. Build a setting for this writer with 'set build'.",

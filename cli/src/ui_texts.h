@@ -42,6 +42,7 @@ enum class Text {
     kParameterFileRefused,
     kNotSettingFile,
     kSettingTooNew,
+    kNotSettingImage,
     kSettingForSingleWriter,
     kSetupFileFault,
     kSetupRefused,
