@@ -13,6 +13,7 @@
 #include "reporter.h"
 #include "result_log.h"
 #include "session.h"
+#include "writer_discovery.h"
 
 namespace qelcli {
 
@@ -23,6 +24,9 @@ struct Context {
     std::string writer;  // --writer; empty: the only attached one
     std::chrono::milliseconds timeout{30000};
     ResultLog* log = nullptr;  // --log; null: no results log
+    // Several writers: the writer chosen before the threads started. Listing again from each
+    // thread would probe writers the others are opening at that moment.
+    std::optional<WriterEntry> chosen = std::nullopt;
 };
 
 // Reports a failure and ends the command with its exit code (the result event follows it).

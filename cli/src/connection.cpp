@@ -42,7 +42,9 @@ void Connection::Quit(const Outcome& last) {
 
 std::variant<Connection, ExitCode> Connect(Context& context, std::string_view command,
                                            bool firmwareFaultAllowed) {
-    auto choice = ChooseWriter(ListWriters(), context.writer, context.variant, context.language);
+    auto choice = context.chosen ? std::variant<WriterEntry, ChoiceFault>(*context.chosen)
+                                 : ChooseWriter(ListWriters(), context.writer, context.variant,
+                                                context.language);
     if (auto* fault = std::get_if<ChoiceFault>(&choice))
         return EndWithFailure(context, command, fault->exit, fault->text);
 

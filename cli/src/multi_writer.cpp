@@ -89,8 +89,8 @@ ExitCode RunOnWriters(Context& context, const std::vector<WriterEntry>& writers,
     }
     for (size_t i = 0; i < writers.size(); ++i) {
         threads.emplace_back([&, i] {
-            Context own{context.variant, context.language, *reporters[i],
-                        writers[i].name, context.timeout,  context.log};
+            Context own{context.variant, context.language, *reporters[i], writers[i].name,
+                        context.timeout, context.log,      writers[i]};
             DeviceOptions mine = options;
             mine.serialOffset = unsigned(i) * context.variant.sockets;
             results[i].exit = RunDeviceCommand(own, command, mine);

@@ -91,6 +91,32 @@ TEST_F(SeveralWritersTest, SerialNumbersContinueFromOneWriterToTheNext) {
     }
 }
 
+// The link of the third writer drops in its EPV's progress poll: the others finish, and the
+// result names the dropped one with the link failure.
+TEST_F(SeveralWritersTest, AWriterThatDropsDoesNotStopTheOthers) {
+    StartWriters(3, {{}, {}, {"--drop-after", "87"}});
+    CliOutput epv = Kestrin({"--all", "epv"});
+    EXPECT_EQ(epv.exit, 3) << epv.out;
+    const auto results = Results(epv);
+    EXPECT_EQ(results.size(), 16u) << epv.out;
+    for (const auto& [key, result] : results) EXPECT_NE(key.first, "GANG-3");
+    for (const auto& writer : epv.Result().at("writers")) {
+        const bool dropped = writer.at("writer") == "GANG-3";
+        EXPECT_EQ(writer.at("exit").get<int>(), dropped ? 3 : 0) << writer.dump();
+        EXPECT_EQ(writer.contains("text"), dropped) << writer.dump();
+    }
+    EXPECT_EQ(epv.ResultNumber("ok"), 16);
+}
+
+TEST_F(SeveralWritersTest, ThePeoplesTableHasAWriterColumn) {
+    StartWriters(2);
+    const ProcessResult run = CliWith("kestrin-cli", {"--all", "blank", "--sockets", "2"}, {});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const char* row : {"GANG-1  2         OK", "GANG-2  2         OK"})
+        EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << run.out;
+    EXPECT_NE(run.out.find("Writer"), std::string::npos) << run.out;
+}
+
 TEST_F(SeveralWritersTest, WhatCannotRunOnSeveralWritersIsRefusedBeforeAnyRuns) {
     StartWriters(2);
     const std::vector<std::vector<std::string>> cases = {
