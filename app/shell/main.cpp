@@ -3,21 +3,13 @@
 #include <QCommandLineParser>
 #include <cstdio>
 
-#include "system_language.h"
+#include "compiled_variant.h"
 #include "main_window.h"
-#include "shell_variant.h"
-
-#if defined(QEL_SHELL_GANG) == defined(QEL_SHELL_SINGLE)
-#error "define exactly one of QEL_SHELL_GANG and QEL_SHELL_SINGLE"
-#endif
+#include "system_language.h"
 
 namespace {
 
-#if defined(QEL_SHELL_GANG)
-constexpr const qelshell::ShellVariant& kVariant = qelshell::kGangShell;
-#else
-constexpr const qelshell::ShellVariant& kVariant = qelshell::kSingleShell;
-#endif
+constexpr const qelshell::ShellVariant& kVariant = qelshell::kCompiledVariant;
 
 }  // namespace
 

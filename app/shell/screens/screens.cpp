@@ -12,24 +12,16 @@
 
 #include "about_box.h"
 #include "command_table.h"
-#include "system_language.h"
+#include "compiled_variant.h"
 #include "main_window.h"
 #include "message_boxes.h"
 #include "session_engine.h"
-#include "shell_variant.h"
 #include "socket_cell.h"
-
-#if defined(QEL_SHELL_GANG) == defined(QEL_SHELL_SINGLE)
-#error "define exactly one of QEL_SHELL_GANG and QEL_SHELL_SINGLE"
-#endif
+#include "system_language.h"
 
 namespace {
 
-#if defined(QEL_SHELL_GANG)
-constexpr const qelshell::ShellVariant& kVariant = qelshell::kGangShell;
-#else
-constexpr const qelshell::ShellVariant& kVariant = qelshell::kSingleShell;
-#endif
+constexpr const qelshell::ShellVariant& kVariant = qelshell::kCompiledVariant;
 
 class PrintedBoxes final : public qelshell::MessageBoxes {
   public:
