@@ -9,7 +9,6 @@ namespace qel::commands {
 namespace {
 
 namespace set = qel::setup::set;
-constexpr size_t kReadProtectionCapability = 86;
 
 }  // namespace
 
@@ -22,7 +21,7 @@ std::string ReadBackPath(const std::string& chosen, unsigned socket, bool gang) 
 }
 
 bool ReadOffered(const SessionBlock& session) {
-    return session.SettingImage[kReadProtectionCapability] != 0;
+    return session.SettingImage[set::kReadProtectionCapability] != 0;
 }
 
 ReadRange ReadRangeOf(const SessionBlock& session) {

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "setup/setting_layout.h"
+
 namespace qel::commands {
 namespace {
 
-constexpr size_t kSignatureKind = 82;
-constexpr size_t kDeviceIdentification = 160;
+namespace set = qel::setup::set;
+
 constexpr uint8_t kAck = 1;
 
 struct ExtraRow {
@@ -42,7 +44,7 @@ void AddExtra(const SessionBlock& session, const SocketState& state, ResultExtra
             result.signature =
                 std::vector<uint8_t>(state.SignatureBytes, state.SignatureBytes + reported);
             result.signatureMatch =
-                std::memcmp(state.SignatureBytes, session.SettingImage + kDeviceIdentification,
+                std::memcmp(state.SignatureBytes, session.SettingImage + set::kDeviceIdentification,
                             compared) == 0;
             if (!*result.signatureMatch) result.verdict = Verdict::kSignatureMismatch;
             break;
@@ -65,12 +67,12 @@ ResultExtra ExtraOf(RequestKind kind) {
 }
 
 size_t ReportedSignatureLength(const uint8_t* settingImage) {
-    return settingImage[kSignatureKind] == 3 ? 27 : 17;
+    return settingImage[set::kSignatureKind] == 3 ? 27 : 17;
 }
 
 size_t ComparedSignatureLength(const uint8_t* settingImage) {
     for (const SignatureLengthRow& row : kComparedLengths)
-        if (row.kind == settingImage[kSignatureKind]) return row.compared;
+        if (row.kind == settingImage[set::kSignatureKind]) return row.compared;
     return kDefaultComparedLength;
 }
 
