@@ -37,11 +37,14 @@ struct GlobalOptions {
 using Action = std::function<ExitCode(Context&)>;
 
 void AddGlobals(CLI::App& app, GlobalOptions& globals) {
-    app.add_option("--writer", globals.writers,
-                   "writer to use: its name (see 'list') or serial number; needed when several "
-                   "are attached; given more than once, a device command runs on each at once");
+    app.add_option(
+        "--writer", globals.writers,
+        "writer to use: its name (see 'list') or serial number; needed when several "
+        "are attached; given more than once, a device command or a command that stores a "
+        "file runs on each at once");
     app.add_flag("--all", globals.all,
-                 "run the device command on every attached writer of this kind at once");
+                 "run the device command, or the command that stores a file, on every attached "
+                 "writer of this kind at once");
     app.add_option("--log", globals.log,
                    "append one JSON line per target result to FILE (the line's results log)");
     app.add_flag("--json", globals.json, "one JSON object per line for every event");
@@ -122,11 +125,31 @@ bool SerialFitsWriters(const std::string& text, const CliVariant& variant, size_
     return uint64_t(writers) * variant.sockets - 1 <= room;
 }
 
-// --all or several --writer: the writers, each once, then the device command on all of them.
+// Besides the device commands, the commands that store the same file in every writer run on
+// several writers: a line brings its writers to the same files in one step. Commands that write
+// files on the PC or change a writer's firmware stay one writer at a time.
+bool RunsOnSeveralWriters(const std::string& name) {
+    static const char* const kStoreCommands[] = {"image download", "prm register", "set send",
+                                                 "set delete", "set default"};
+    return std::find(std::begin(kStoreCommands), std::end(kStoreCommands), name) !=
+           std::end(kStoreCommands);
+}
+
+// "image download" for `kestrin-cli image download FILE`.
+std::string CommandPath(const CLI::App& app) {
+    std::string path;
+    for (const CLI::App* sub = &app; !sub->get_subcommands().empty();) {
+        sub = sub->get_subcommands().front();
+        path += (path.empty() ? "" : " ") + sub->get_name();
+    }
+    return path;
+}
+
+// --all or several --writer: the writers, each once, then the command on all of them.
 ExitCode RunSeveral(Context& context, const GlobalOptions& globals, const std::string& name,
                     std::optional<DeviceCommand> command, const DeviceOptions& device,
                     const Action& action) {
-    if (!command)
+    if (!command && !RunsOnSeveralWriters(name))
         return EndWithFailure(context, name, ExitCode::kBadInput,
                               Say(Text::kSeveralWritersDeviceOnly, context.language, {name}));
     const std::vector<WriterEntry> attached = ListWriters();
@@ -166,7 +189,13 @@ ExitCode RunSeveral(Context& context, const GlobalOptions& globals, const std::s
             Say(Text::kSerialWrapsAcrossWriters, context.language,
                 {*device.serial, std::to_string(writers.size() * context.variant.sockets),
                  std::to_string(writers.size())}));
-    return RunOnWriters(context, writers, *command, device);
+    if (!command)
+        return RunOnWriters(context, writers, [&](Context& own, size_t) { return action(own); });
+    return RunOnWriters(context, writers, [&](Context& own, size_t index) {
+        DeviceOptions mine = device;
+        mine.serialOffset = unsigned(index) * context.variant.sockets;
+        return RunDeviceCommand(own, *command, mine);
+    });
 }
 
 int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, char** argv) {
@@ -321,10 +350,7 @@ int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, 
         context.log = log.get();
     }
     if (globals.all || globals.writers.size() > 1) {
-        const std::string name = app.get_subcommands().empty()
-                                     ? std::string()
-                                     : app.get_subcommands().front()->get_name();
-        return ToInt(RunSeveral(context, globals, name, deviceCommand, device, action));
+        return ToInt(RunSeveral(context, globals, CommandPath(app), deviceCommand, device, action));
     }
     return ToInt(action(context));
 }

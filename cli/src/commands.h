@@ -2,6 +2,7 @@
 // exactly one result event and returns its exit code.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,10 +49,11 @@ struct DeviceOptions {
     unsigned serialOffset = 0;
 };
 
-// The device command on every writer of `writers` at once, one session and one thread each;
-// one result over all of them.
+// One command on every writer of `writers` at once, one session and one thread each; one result
+// over all of them. `run` gets the writer's own context and its index in `writers`.
+using WriterRun = std::function<ExitCode(Context& context, size_t index)>;
 ExitCode RunOnWriters(Context& context, const std::vector<WriterEntry>& writers,
-                      DeviceCommand command, const DeviceOptions& options);
+                      const WriterRun& run);
 
 ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceOptions& options);
 ExitCode RunRead(Context& context, const std::string& sockets, const std::string& out);

@@ -1,4 +1,4 @@
-// One device command on several writers at once. Each writer gets its own session on its own
+// One command on several writers at once. Each writer gets its own session on its own
 // thread, running the same command as for one writer; their reports meet in one reporter behind
 // a lock, tagged with the writer's serial number, and one result closes the run.
 #include <algorithm>
@@ -47,8 +47,11 @@ class WriterReporter final : public Reporter {
     }
     void Item(std::string_view event, const JsonObject& fields,
               std::string_view humanText) override {
+        JsonObject tagged = fields;
+        tagged.Add("writer", result_.serial);
+        const std::string text = result_.serial + ": " + std::string(humanText);
         std::lock_guard hold(lock_);
-        inner_.Item(event, fields, humanText);
+        inner_.Item(event, tagged, text);
     }
     void Result(std::string_view command, ExitCode exit, const JsonObject& fields,
                 std::string_view) override {
@@ -78,7 +81,7 @@ int Rank(ExitCode exit) {
 }  // namespace
 
 ExitCode RunOnWriters(Context& context, const std::vector<WriterEntry>& writers,
-                      DeviceCommand command, const DeviceOptions& options) {
+                      const WriterRun& run) {
     std::vector<WriterResult> results(writers.size());
     std::mutex lock;
     std::vector<std::unique_ptr<WriterReporter>> reporters;
@@ -91,37 +94,50 @@ ExitCode RunOnWriters(Context& context, const std::vector<WriterEntry>& writers,
         threads.emplace_back([&, i] {
             Context own{context.variant, context.language, *reporters[i], writers[i].name,
                         context.timeout, context.log,      writers[i]};
-            DeviceOptions mine = options;
-            mine.serialOffset = unsigned(i) * context.variant.sockets;
-            results[i].exit = RunDeviceCommand(own, command, mine);
+            results[i].exit = run(own, i);
         });
     }
     for (std::thread& thread : threads) thread.join();
 
     ExitCode worst = ExitCode::kOk;
     uint32_t ok = 0, ng = 0;
+    bool sockets = false;  // a device command: the result counts targets
     std::vector<JsonObject> perWriter;
     std::string name, failed;
+    size_t done = 0;
     for (const WriterResult& r : results) {
         if (Rank(r.exit) > Rank(worst)) worst = r.exit;
         if (name.empty()) name = r.command;
         ok += r.ok.value_or(0);
         ng += r.ng.value_or(0);
+        sockets = sockets || r.ok.has_value();
         JsonObject one;
         one.Add("writer", r.serial).Add("exit", ToInt(r.exit)).Add("status", StatusWord(r.exit));
         if (r.ok) one.Add("ok", *r.ok).Add("ng", r.ng.value_or(0));
         if (r.fields.Value().contains("text")) one.Add("text", r.fields.Value()["text"]);
         perWriter.push_back(one);
-        if (r.exit != ExitCode::kOk) failed += (failed.empty() ? "" : ", ") + r.serial;
+        if (r.exit != ExitCode::kOk)
+            failed += (failed.empty() ? "" : ", ") + r.serial;
+        else
+            ++done;
     }
     JsonObject fields;
-    fields.Add("writers", perWriter).Add("ok", ok).Add("ng", ng);
+    fields.Add("writers", perWriter);
+    if (sockets) fields.Add("ok", ok).Add("ng", ng);
     // The count goes on after the last writer.
     if (!results.empty() && results.back().nextSerial)
         fields.Add("next_serial", *results.back().nextSerial);
-    const std::string summary =
-        Say(worst == ExitCode::kOk ? Text::kWritersOk : Text::kWritersNg, context.language,
-            {name, std::to_string(writers.size()), std::to_string(ok), std::to_string(ng), failed});
+    const std::string count = std::to_string(writers.size());
+    std::string summary;
+    if (sockets)
+        summary =
+            Say(worst == ExitCode::kOk ? Text::kWritersOk : Text::kWritersNg, context.language,
+                {name, count, std::to_string(ok), std::to_string(ng), failed});
+    else if (worst == ExitCode::kOk)
+        summary = Say(Text::kWritersStored, context.language, {name, count});
+    else
+        summary = Say(Text::kWritersNotStored, context.language,
+                      {name, std::to_string(done), count, failed});
     context.reporter.Result(name, worst, fields, summary);
     return worst;
 }

@@ -24,9 +24,11 @@ constexpr TextRow kTexts[] = {
      "'{1}' という {0} ライタは接続されていません。'{2} list' で接続中のライタを確認して下さい。"},
     {Text::kSeveralWritersDeviceOnly,
      "'{0}' runs on one writer at a time. Several writers (--all, --writer more than once) take "
-     "the device commands only; name one writer with --writer.",
+     "the device commands and the commands that store files ('image download', 'prm register', "
+     "'set send', 'set delete', 'set default'); name one writer with --writer.",
      "'{0}' は一度に一台のライタで実行します。複数のライタ（--all、複数の --writer）はデバイス"
-     "コマンドだけに使えます。--writer で一台を指定して下さい。"},
+     "コマンドとファイルを格納するコマンド（'image download'、'prm register'、'set send'、"
+     "'set delete'、'set default'）だけに使えます。--writer で一台を指定して下さい。"},
     {Text::kWriterNamedTwice, "The writer '{0}' is named twice. Name each writer once.",
      "ライタ '{0}' が二回指定されています。各ライタを一回だけ指定して下さい。"},
     {Text::kSerialWrapsAcrossWriters,
@@ -38,6 +40,12 @@ constexpr TextRow kTexts[] = {
      "{0}: ライタ {1} 台、{2} ソケット OK。"},
     {Text::kWritersNg, "{0}: {1} writers, {2} OK, {3} NG; not OK: {4}.",
      "{0}: ライタ {1} 台、OK {2}、NG {3}。問題のあったライタ: {4}。"},
+    {Text::kWritersStored, "{0}: done on {1} writers.", "{0}: ライタ {1} 台で完了しました。"},
+    {Text::kWritersNotStored,
+     "{0}: done on {1} of {2} writers; not done on {3}. Check those writers with 'info' and run "
+     "the command again for them.",
+     "{0}: ライタ {2} 台中 {1} 台で完了、{3} では完了していません。それらのライタを 'info' "
+     "で確認し、そのライタに対してコマンドを再実行して下さい。"},
     {Text::kSocketFault,
      "Socket {0} reported a fault when the writer started ({1}). Update the socket units' firmware "
      "('{2} firmware update'), then run the command again.",

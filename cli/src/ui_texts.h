@@ -20,6 +20,8 @@ enum class Text {
     kSerialWrapsAcrossWriters,
     kWritersOk,
     kWritersNg,
+    kWritersStored,
+    kWritersNotStored,
     kSocketFault,
     kNoAnswer,
     kLinkFailed,

@@ -1,4 +1,4 @@
-// One device command on several gang writers at once: --all and --writer given more than once.
+// One command on several gang writers at once: --all and --writer given more than once.
 #include <set>
 #include <string>
 #include <utility>
@@ -121,6 +121,7 @@ TEST_F(SeveralWritersTest, WhatCannotRunOnSeveralWritersIsRefusedBeforeAnyRuns) 
     StartWriters(2);
     const std::vector<std::vector<std::string>> cases = {
         {"--all", "info"},                                    // not a device command
+        {"--all", "image", "upload", "back.s"},               // writes a file on the PC
         {"--writer", "line-1", "--writer", "GANG-1", "epv"},  // one writer twice
         {"--writer", "line-1", "--writer", "line-9", "epv"},  // not attached
         {"--all", "epv", "--serial", "3FF0:1:F5"},            // 16 numbers wrap past FF
@@ -134,6 +135,46 @@ TEST_F(SeveralWritersTest, WhatCannotRunOnSeveralWritersIsRefusedBeforeAnyRuns) 
     }
     // Nothing ran: the targets are still blank.
     EXPECT_EQ(Kestrin({"--all", "blank"}).exit, 0);
+}
+
+TEST_F(SeveralWritersTest, AFileIsStoredInEveryWriterInOneStep) {
+    StartWriters(3);
+    const std::string image = WriteImage("line.hex", 0x1000, 7);
+    CliOutput inspect = Kestrin({"image", "inspect", image});
+    ASSERT_EQ(inspect.exit, 0) << inspect.out;
+    const std::string crc = inspect.ResultText("crc32");
+
+    CliOutput download = Kestrin({"--all", "image", "download", image});
+    ASSERT_EQ(download.exit, 0) << download.out << download.err;
+    ASSERT_EQ(download.Result().at("writers").size(), 3u) << download.out;
+    EXPECT_FALSE(download.Result().contains("ok")) << "no targets were involved";
+    for (int i = 1; i <= 3; ++i) {
+        CliOutput info = Kestrin({"--writer", "line-" + std::to_string(i), "info"});
+        ASSERT_EQ(info.exit, 0) << info.out;
+        const auto& stored = info.Events("info").at(0)->at("image");
+        EXPECT_EQ(stored.at("name").get<std::string>(), "line.hex") << i;
+        EXPECT_EQ(stored.at("crc").get<std::string>(), crc) << i;
+    }
+
+    CliOutput remove = Kestrin({"--writer", "line-1", "--writer", "line-3", "set", "delete", "1"});
+    ASSERT_EQ(remove.exit, 0) << remove.out;
+    for (const auto& [writer, hasSlot] :
+         {std::pair{"line-1", false}, {"line-2", true}, {"line-3", false}}) {
+        CliOutput info = Kestrin({"--writer", writer, "info"});
+        EXPECT_EQ(info.Events("info").at(0)->at("default_slot").is_null(), !hasSlot) << writer;
+    }
+}
+
+TEST_F(SeveralWritersTest, AStoreThatFailsOnOneWriterNamesIt) {
+    StartWriters(2, {{}, {"--drop-after", "20"}});
+    const std::string image = WriteImage("line.hex", 0x2000, 3);
+    // The person at the line reads which writer did not take the file.
+    const ProcessResult run = CliWith("kestrin-cli", {"--all", "image", "download", image}, {});
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    EXPECT_NE(run.out.find("done on 1 of 2 writers; not done on GANG-2."), std::string::npos)
+        << run.out << run.err;
+    CliOutput info = Kestrin({"--writer", "line-1", "info"});
+    EXPECT_EQ(info.Events("info").at(0)->at("image").at("name").get<std::string>(), "line.hex");
 }
 
 }  // namespace
