@@ -6,7 +6,7 @@
 
 namespace qelshell {
 
-enum class BoxIcon { Information, Warning, Error };
+enum class BoxIcon { Information, Warning, Error, Question };
 
 class MessageBoxes {
   public:

@@ -189,10 +189,16 @@ void SessionEngine::OnNotify(uint32_t message) {
             const RequestKind kind = tracker_->request().kind;
             tracker_.reset();
             Success(kind);
+            if (!tracker_ && afterChain_) {
+                const RequestKind next = *afterChain_;
+                afterChain_.reset();
+                Send(next);
+            }
             break;
         }
         case Next::kFailed:
             tracker_.reset();
+            afterChain_.reset();
             Failure(record, step.outcome, duringReset);
             break;
         case Next::kIgnore:
@@ -262,6 +268,13 @@ void SessionEngine::ShowPollCells() {
 }
 
 void SessionEngine::Success(RequestKind kind) {
+    for (const Finisher& finish : finishers_) {
+        if (const auto next = finish(kind)) {
+            BackToIdle();
+            Send(*next);
+            return;
+        }
+    }
     if (kind == RequestKind::kStart) {
         storageRepairTried_ = false;
         ShowStartResult();
@@ -465,6 +478,7 @@ void SessionEngine::LinkLost(const std::string& message) {
     Trace(TextOf(ShellText::LinkLostHint, language_));
     tracker_.reset();
     pending_.reset();
+    afterChain_.reset();
     view_.StartButtonPoll(false);
     view_.SetStartTimer(false);
     state_.idle = true;

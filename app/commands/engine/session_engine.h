@@ -14,9 +14,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "about_facts.h"
 #include "language.h"
@@ -56,6 +58,20 @@ class SessionEngine {
     // The single writer's start command did not end in time.
     void OnStartTimeout();
 
+    // A flow that completes requests of its own (writes its file, opens its dialog): called
+    // on every successful final record before the engine's own follow-ups; a request returned
+    // is sent next instead of them.
+    using Finisher =
+        std::function<std::optional<qel::commands::RequestKind>(qel::commands::RequestKind)>;
+    void AddFinisher(Finisher finisher) { finishers_.push_back(std::move(finisher)); }
+    // Sends `kind` once the running chain of requests has ended successfully; dropped when a
+    // request of the chain fails.
+    void RunAfterChain(qel::commands::RequestKind kind) { afterChain_ = kind; }
+
+    // For the flows: a trace line, and the display cleared for a new command.
+    void TraceLine(const std::string& line) { Trace(line); }
+    void ClearDisplay();
+
     void SetTraceOn(bool on);
     bool TraceOn() const { return traceOn_; }
 
@@ -67,7 +83,6 @@ class SessionEngine {
     using Clock = std::chrono::steady_clock;
 
     void Trace(const std::string& line);
-    void ClearDisplay();
     void Publish();
     void ShowRecord(const qel::commands::Record& record);
     void SendStageTwo();
@@ -101,6 +116,8 @@ class SessionEngine {
     std::optional<qel::commands::RequestTracker> tracker_;
     bool quiet_ = false;  // the running request is one the program sent by itself
     std::optional<qel::commands::RequestKind> pending_;  // chosen while a quiet one ran
+    std::optional<qel::commands::RequestKind> afterChain_;
+    std::vector<Finisher> finishers_;
     bool singleVersionChecked_ = false;
     bool storageRepairTried_ = false;  // settings were deleted after a read fault, no start since
     bool traceOn_ = false;

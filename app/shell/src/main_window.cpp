@@ -16,7 +16,9 @@
 
 #include "about_box.h"
 #include "command_table.h"
+#include "file_commands.h"
 #include "qel_window_adapter.h"
+#include "qt_file_dialogs.h"
 #include "qt_message_boxes.h"
 #include "session_engine.h"
 #include "shell_requests.h"
@@ -49,6 +51,20 @@ constexpr DeviceCommand kDeviceCommands[] = {
     {kCmdSecurity, RequestKind::kSecurity},
     {kCmdChecksum, RequestKind::kDeviceChecksum},
     {kCmdSignature, RequestKind::kSignature},
+};
+
+// Menu commands of the file flows.
+struct FileCommand {
+    int id;
+    void (FileCommands::*run)();
+};
+
+constexpr FileCommand kFileCommands[] = {
+    {kCmdPrmDownload, &FileCommands::RegisterParameterFile},
+    {kCmdSetDownload, &FileCommands::DownloadSetting},
+    {kCmdSetUpload, &FileCommands::UploadSetting},
+    {kCmdSetDelete, &FileCommands::DeleteSetting},
+    {kCmdLogHistory, &FileCommands::ShowLogHistory},
 };
 
 QString Text(const std::string& text) {
@@ -87,6 +103,9 @@ MainWindow::MainWindow(const ShellVariant& variant, Language language, WindowOpt
     engine_ = std::make_unique<SessionEngine>(variant_, language_, static_cast<ShellView&>(*this),
                                               *boxes_);
     engine_->SetTraceOn(options_.traceOn);
+    ownDialogs_ = std::make_unique<QtFileDialogs>(this, language_, *boxes_, variant_.product);
+    files_ = std::make_unique<FileCommands>(variant_, language_, *engine_, *boxes_, *ownDialogs_);
+    engine_->AddFinisher([this](RequestKind kind) { return files_->Finished(kind); });
     ui_->traceCheck->setChecked(options_.traceOn);
     connect(ui_->traceCheck, &QCheckBox::toggled, this,
             [this](bool on) { engine_->SetTraceOn(on); });
@@ -108,6 +127,10 @@ MainWindow::MainWindow(const ShellVariant& variant, Language language, WindowOpt
 
 MainWindow::~MainWindow() {
     engine_.reset();  // closes the session before the adapter and its receiver go
+}
+
+void MainWindow::UseFileDialogs(FileDialogs& dialogs) {
+    files_->UseDialogs(dialogs);
 }
 
 void MainWindow::BuildMenus() {
@@ -218,6 +241,12 @@ void MainWindow::RunCommand(int id) {
     for (const DeviceCommand& command : kDeviceCommands) {
         if (command.id == id) {
             engine_->Send(command.request);
+            return;
+        }
+    }
+    for (const FileCommand& command : kFileCommands) {
+        if (command.id == id) {
+            ((*files_).*command.run)();
             return;
         }
     }

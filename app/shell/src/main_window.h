@@ -24,6 +24,8 @@ class MainView;
 
 namespace qelshell {
 
+class FileCommands;
+class FileDialogs;
 class NotifyReceiver;
 class QelWindowAdapter;
 class SessionEngine;
@@ -48,6 +50,8 @@ class MainWindow final : public QMainWindow, private ShellView {
     QAction* action(int id) const;
     SocketCell* socket(int index) const;
     SessionEngine& engine() { return *engine_; }
+    // Tests answer the file commands' dialogs themselves.
+    void UseFileDialogs(FileDialogs& dialogs);
     QString traceText() const;  // includes lines not yet shown
     QString statusLine() const;
 
@@ -95,6 +99,8 @@ class MainWindow final : public QMainWindow, private ShellView {
     NotifyReceiver* receiver_ = nullptr;
     std::unique_ptr<QelWindowAdapter> adapter_;
     std::unique_ptr<SessionEngine> engine_;
+    std::unique_ptr<FileDialogs> ownDialogs_;
+    std::unique_ptr<FileCommands> files_;
 };
 
 }  // namespace qelshell

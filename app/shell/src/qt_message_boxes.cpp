@@ -7,7 +7,7 @@ namespace {
 
 QMessageBox::Icon QtIcon(BoxIcon icon) {
     constexpr QMessageBox::Icon kIcons[] = {QMessageBox::Information, QMessageBox::Warning,
-                                            QMessageBox::Critical};
+                                            QMessageBox::Critical, QMessageBox::Question};
     return kIcons[static_cast<int>(icon)];
 }
 

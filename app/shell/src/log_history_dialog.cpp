@@ -1,0 +1,76 @@
+#include "log_history_dialog.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+
+#include "file_texts.h"
+#include "ui_log_history_dialog.h"
+
+namespace qelshell {
+
+LogHistoryDialog::LogHistoryDialog(qel::commands::LogHistory log, Language language,
+                                   MessageBoxes& boxes, std::string caption, QWidget* parent,
+                                   AskPath askPath)
+    : QDialog(parent),
+      view_(std::move(log), language),
+      boxes_(boxes),
+      caption_(std::move(caption)),
+      askPath_(std::move(askPath)),
+      ui_(std::make_unique<Ui::LogHistoryDialog>()) {
+    ui_->setupUi(this);
+    if (!askPath_) {
+        askPath_ = [this, language]() -> std::optional<std::string> {
+            const QString path = QFileDialog::getSaveFileName(
+                this, {}, {}, QString::fromUtf8(TextOf(FileText::AllFilesFilter, language)));
+            if (path.isEmpty()) return std::nullopt;
+            return path.toStdString();
+        };
+    }
+    QTreeWidget* list = ui_->historyList;
+    list->headerItem()->setText(1, QString::fromStdString(view_.MessageColumn()));
+    const QFontMetrics metrics = list->fontMetrics();
+    list->setColumnWidth(0, std::max(40, metrics.horizontalAdvance(QStringLiteral("000")) + 24));
+    list->header()->setStretchLastSection(true);
+    list->setMinimumWidth(std::max(40, metrics.horizontalAdvance(QStringLiteral("000")) + 24) +
+                          std::max(240, metrics.horizontalAdvance(QString(40, QLatin1Char('n')))));
+    const int countWidth = metrics.horizontalAdvance(QStringLiteral("0000000")) + 16;
+    ui_->okCount->setFixedWidth(countWidth);
+    ui_->ngCount->setFixedWidth(countWidth);
+    QFont fixed = ui_->okCount->font();
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setFamily(QStringLiteral("monospace"));
+    ui_->okCount->setFont(fixed);
+    ui_->ngCount->setFont(fixed);
+    connect(ui_->okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->saveButton, &QPushButton::clicked, this, [this] { Save(); });
+    connect(ui_->clearButton, &QPushButton::clicked, this, [this] { Clear(); });
+    Show();
+}
+
+LogHistoryDialog::~LogHistoryDialog() = default;
+
+void LogHistoryDialog::Show() {
+    ui_->heading->setText(QString::fromStdString(view_.Heading()));
+    ui_->okCount->setText(QString::fromStdString(view_.OkCountText()));
+    ui_->ngCount->setText(QString::fromStdString(view_.NgCountText()));
+    ui_->historyList->clear();
+    for (const LogHistoryRowText& row : view_.Rows()) {
+        new QTreeWidgetItem(ui_->historyList, {QString::fromStdString(row.number),
+                                               QString::fromStdString(row.message).trimmed()});
+    }
+    const bool on = view_.ButtonsEnabled() && !view_.Cleared();
+    ui_->clearButton->setEnabled(on);
+    ui_->saveButton->setEnabled(on);
+}
+
+void LogHistoryDialog::Save() {
+    const auto path = askPath_();
+    if (!path) return;
+    view_.Save(*path, boxes_, caption_);
+}
+
+void LogHistoryDialog::Clear() {
+    if (view_.Clear(boxes_)) Show();
+}
+
+}  // namespace qelshell
