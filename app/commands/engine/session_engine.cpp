@@ -28,6 +28,7 @@ constexpr uint32_t kNoneTileCode = 44;
 constexpr uint32_t kDeleteAbnormalSlots = 9;  // setting delete mode: every slot marked abnormal
 constexpr uint32_t kStartButtonNumber = 35;   // records not traced
 constexpr uint32_t kButtonMaskNumber = 36;    // records that leave the status line alone
+constexpr uint32_t kSerialEpvNumber = 9;      // DstCmd of a serial-number EPV's final record
 
 std::string Field(const char* text, size_t size) {
     return std::string(text, strnlen(text, size));
@@ -99,6 +100,7 @@ void SessionEngine::CloseForReconnect() {
 }
 
 void SessionEngine::Send(RequestKind kind) {
+    if (kind == RequestKind::kEpv && variant_.gang && serial_.On()) kind = RequestKind::kSerialEpv;
     const auto request = qel::commands::RequestFor(kind, variant_.gang);
     const RequestLines* lines = LinesOf(kind);
     if (!request || !lines) return;
@@ -122,6 +124,7 @@ void SessionEngine::Send(RequestKind kind) {
         Publish();
         return;
     }
+    if (kind == RequestKind::kSerialEpv && !PrepareSerialEpv()) return;
     quiet_ = lines->Quiet();
     if (request->device) ClearDisplay();
     if (!quiet_) {
@@ -132,6 +135,43 @@ void SessionEngine::Send(RequestKind kind) {
     if (const uint32_t posted = qel::commands::SendReset(*session_); posted != QelOK) {
         LinkLost(TextOf(ShellText::NoWriterSession, language_));
     }
+}
+
+void SessionEngine::ArmSerial(const std::optional<SerialSettings>& settings) {
+    if (settings) {
+        serial_.Arm(*settings);
+    } else {
+        serial_.Disarm();
+    }
+    view_.ShowSerialGroup(serial_.GroupTexts());
+}
+
+bool SessionEngine::PrepareSerialEpv() {
+    // The writer takes wrapped values as they are; the operator decides whether targets may
+    // repeat numbers earlier ones carry.
+    if (const auto socket = serial_.FirstWrappingSocket(*session_)) {
+        const std::string value =
+            qel::commands::SerialText(serial_.SocketValue(*socket), serial_.Settings().size);
+        if (!boxes_.Confirm(BoxIcon::Warning, variant_.product,
+                            SerialWrapQuestion(*socket + 1, value, language_))) {
+            Trace(kSerialWrapDeclinedLine);
+            Publish();
+            return false;
+        }
+    }
+    serial_.LayOut(*session_);
+    return true;
+}
+
+void SessionEngine::ShowSerialResults() {
+    const SerialRunResults results = serial_.TakeResults(*session_);
+    for (uint32_t i = 0; i < variant_.sockets && i < results.cells.size(); ++i) {
+        if (!results.cells[i]) continue;
+        view_.ShowSocketCell(int(i), 0, results.cells[i]->upper);
+        view_.ShowSocketCell(int(i), 1, results.cells[i]->lower);
+    }
+    if (results.missing.size() > 1) view_.AppendMissingNumbers(results.missing);
+    view_.ShowSerialGroup(serial_.GroupTexts());
 }
 
 void SessionEngine::SetTraceOn(bool on) {
@@ -268,6 +308,7 @@ void SessionEngine::ShowPollCells() {
 }
 
 void SessionEngine::Success(RequestKind kind) {
+    if (kind == RequestKind::kSerialEpv && variant_.gang) ShowSerialResults();
     for (const Finisher& finish : finishers_) {
         if (const auto next = finish(kind)) {
             BackToIdle();
@@ -381,6 +422,7 @@ void SessionEngine::Failure(const Record& record, const Outcome& outcome, bool d
                              : std::string(TextOf(ShellText::UsbError, language_)));
         return;
     }
+    if (variant_.gang && record.dstCmd == kSerialEpvNumber) ShowSerialResults();
     const auto rule = FailureRuleFor(variant_.gang, record.dstCmd, record.dstSts, record.err);
     if (!rule) {
         TargetFailure(record, {});

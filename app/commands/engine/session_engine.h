@@ -23,6 +23,7 @@
 #include "about_facts.h"
 #include "language.h"
 #include "message_boxes.h"
+#include "serial_epv.h"
 #include "shell_variant.h"
 #include "shell_view.h"
 
@@ -72,6 +73,11 @@ class SessionEngine {
     void TraceLine(const std::string& line) { Trace(line); }
     void ClearDisplay();
 
+    // The gang writer's serial-number EPV: armed by the settings dialog, it replaces the EPV.
+    SerialEpvArming& Serial() { return serial_; }
+    // Arms with confirmed settings (or disarms) and shows the serial-number group.
+    void ArmSerial(const std::optional<SerialSettings>& settings);
+
     void SetTraceOn(bool on);
     bool TraceOn() const { return traceOn_; }
 
@@ -101,6 +107,8 @@ class SessionEngine {
     uint32_t FittedSockets() const;
     bool RunPending();
     bool DeviceReadyNow() const;
+    bool PrepareSerialEpv();
+    void ShowSerialResults();
 
     const ShellVariant& variant_;
     Language language_;
@@ -124,6 +132,7 @@ class SessionEngine {
     CommandState state_;
     Clock::time_point commandStart_{};
     AboutFacts about_;
+    SerialEpvArming serial_;
 };
 
 }  // namespace qelshell

@@ -17,6 +17,7 @@ constexpr RequestLines kLines[] = {
     {RequestKind::kDeviceChecksum, ">>COMMAND: Device Checksum", ">>COMMAND: Device Checksum",
      true},
     {RequestKind::kEpv, ">>COMMAND: AutoProcedure(Epv)", ">>COMMAND: AutoProcedure(Epv)", true},
+    {RequestKind::kSerialEpv, ">>COMMAND: AutoProcedure(Epv)", ">>COMMAND: Serial Epv", true},
     {RequestKind::kSignature, ">>COMMAND: Signature", ">>COMMAND: Signature Read", true},
     {RequestKind::kStart, ">>COMMAND: Start Command", ">>COMMAND: Start Command", true},
     {RequestKind::kImageInfo, ">>COMMAND: Hex Info UplLoad", ">>COMMAND: HEX Info UpLoad Command",

@@ -7,6 +7,8 @@
 
 namespace qelshell {
 
+struct SerialGroupTexts;
+
 enum class SocketPicture { Empty, Normal, Failed, Absent };
 
 struct PanelTexts {
@@ -42,6 +44,10 @@ class ShellView {
     // The gang writer's start-button poll: from the first successful start with a default
     // setting the view calls SessionEngine::PollStartButton about every 850 ms.
     virtual void StartButtonPoll(bool on) = 0;
+    // The gang writer's serial-number group: the armed settings and the next start value.
+    virtual void ShowSerialGroup(const SerialGroupTexts&) {}
+    // One line of serial numbers that failed targets did not get.
+    virtual void AppendMissingNumbers(const std::string&) {}
 };
 
 }  // namespace qelshell

@@ -20,6 +20,8 @@
 #include "qel_window_adapter.h"
 #include "qt_file_dialogs.h"
 #include "qt_message_boxes.h"
+#include "serial_commands.h"
+#include "serial_epv.h"
 #include "session_engine.h"
 #include "shell_requests.h"
 #include "shell_texts.h"
@@ -110,9 +112,13 @@ MainWindow::MainWindow(const ShellVariant& variant, Language language, WindowOpt
     connect(ui_->traceCheck, &QCheckBox::toggled, this,
             [this](bool on) { engine_->SetTraceOn(on); });
     connect(ui_->serialCheck, &QCheckBox::clicked, this, [this](bool on) {
-        if (!on) return;
+        // Ticked: the settings dialog decides; cleared: back to the plain EPV.
         ui_->serialCheck->setChecked(false);
-        RunCommand(kCmdSerialEpv);
+        if (on) {
+            RunCommand(kCmdSerialEpv);
+        } else {
+            engine_->ArmSerial(std::nullopt);
+        }
     });
     startTimer_ = new QTimer(this);
     startTimer_->setSingleShot(true);
@@ -256,6 +262,11 @@ void MainWindow::RunCommand(int id) {
         ShowAbout();
     } else if (id == kCmdReconnect) {
         Reconnect();
+    } else if (id == kCmdSerialEpv && variant_.gang) {
+        RunSerialSettings(this, *engine_, language_, *boxes_);
+    } else if (id == kCmdSerialEpv) {
+        RunSingleSerialEpv(this, *engine_, variant_, language_, static_cast<ShellView&>(*this),
+                           *boxes_);
     } else {
         boxes_->Show(BoxIcon::Information, variant_.product,
                      TextOf(ShellText::NotAvailable, language_));
@@ -362,6 +373,18 @@ void MainWindow::ShowSocketCell(int socket, int cell, const std::string& text) {
 
 void MainWindow::ShowSocketPicture(int socket, SocketPicture picture) {
     if (SocketCell* target = this->socket(socket)) target->setPicture(picture);
+}
+
+void MainWindow::ShowSerialGroup(const SerialGroupTexts& texts) {
+    ui_->serialCheck->setChecked(texts.armed);
+    ui_->serialAddress->setText(Text(texts.address));
+    ui_->serialSize->setText(Text(texts.size));
+    ui_->serialData->setText(Text(texts.data));
+    ui_->serialAlgorithm->setText(Text(texts.algorithm));
+}
+
+void MainWindow::AppendMissingNumbers(const std::string& line) {
+    ui_->missingBox->appendPlainText(Text(line));
 }
 
 void MainWindow::SetStartTimer(bool armed) {

@@ -80,6 +80,8 @@ class MainWindow final : public QMainWindow, private ShellView {
     void ApplyCommandState(const CommandState& state) override;
     void SetStartTimer(bool armed) override;
     void StartButtonPoll(bool on) override;
+    void ShowSerialGroup(const SerialGroupTexts& texts) override;
+    void AppendMissingNumbers(const std::string& line) override;
 
     const ShellVariant& variant_;
     Language language_;
