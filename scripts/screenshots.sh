@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots for the README: the operator's window of both programs, in English and Japanese,
-# after an EPV on a simulated gang writer and after the start on a simulated single writer, and
-# their About boxes. Runs the window under xvfb-run against writer-sim; writes docs/*.png.
+# after an EPV on a simulated gang writer and after the start on a simulated single writer, their
+# About boxes, and the serial-number dialogs (gang: also the window after a serial-number EPV).
+# Runs the window under xvfb-run against writer-sim; writes docs/*.png.
 source "$(dirname "$0")/common.sh"
 cd "$QEL_ROOT"
 qel_install_dependencies
@@ -26,8 +27,8 @@ shot() {
   qel_stop_writer
 }
 
-shot gang kestrin-screens en_US.UTF-8 en --epv
-shot gang kestrin-screens ja_JP.UTF-8 ja --epv
-shot single dovelin-screens en_US.UTF-8 en
-shot single dovelin-screens ja_JP.UTF-8 ja
+shot gang kestrin-screens en_US.UTF-8 en --epv --serial
+shot gang kestrin-screens ja_JP.UTF-8 ja --epv --serial
+shot single dovelin-screens en_US.UTF-8 en --serial
+shot single dovelin-screens ja_JP.UTF-8 ja --serial
 ls -l docs/*.png

@@ -3,9 +3,12 @@
 // scripts/screenshots.sh under xvfb-run against writer-sim; message boxes are printed, not shown.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QThread>
 #include <cstdio>
 #include <functional>
@@ -15,6 +18,9 @@
 #include "compiled_variant.h"
 #include "main_window.h"
 #include "message_boxes.h"
+#include "serial_commands.h"
+#include "serial_epv_dialog.h"
+#include "serial_settings_dialog.h"
 #include "session_engine.h"
 #include "socket_cell.h"
 #include "system_language.h"
@@ -56,6 +62,64 @@ bool Save(QWidget& widget, const QString& path) {
     return saved;
 }
 
+// The dialog's run writes into the main window's status line and progress bar, which are not in
+// its picture.
+class UnshownView final : public qelshell::ShellView {
+  public:
+    void AppendTrace(const std::string&) override {}
+    void ClearTrace() override {}
+    void ShowStatusLine(const std::string&) override {}
+    void ShowProgress(int) override {}
+    void ShowPanel(const qelshell::PanelTexts&) override {}
+    void ShowSocketCell(int, int, const std::string&) override {}
+    void ShowSocketPicture(int, qelshell::SocketPicture) override {}
+    void ApplyCommandState(const qelshell::CommandState&) override {}
+    void SetStartTimer(bool) override {}
+    void StartButtonPoll(bool) override {}
+};
+
+void Enter(QDialog& dialog, const QString& address, int sizeIndex, const QString& data) {
+    dialog.findChild<QLineEdit*>(QStringLiteral("addressEdit"))->setText(address);
+    dialog.findChild<QComboBox*>(QStringLiteral("sizeList"))->setCurrentIndex(sizeIndex);
+    dialog.findChild<QLineEdit*>(QStringLiteral("dataEdit"))->setText(data);
+}
+
+// Gang: the settings dialog as the operator fills it, then the window after the serial-number
+// EPV it armed. Single: the serial-number EPV dialog after one run (the value counted on).
+bool SerialShots(qelshell::MainWindow& window, const QString& base, PrintedBoxes& boxes) {
+    auto& engine = window.engine();
+    const QString address = QString::number(qelshell::SerialAddressLimit(engine) - 3, 16);
+    const qelshell::Language language = qelshell::SystemLanguage();
+    if (!kVariant.gang) {
+        UnshownView unshown;
+        qelshell::SerialEpvDialog dialog(engine.Session(), qelshell::SerialAddressLimit(engine),
+                                         kVariant.product, language, unshown, boxes, &window);
+        dialog.show();
+        Enter(dialog, address, 2, QStringLiteral("1000"));
+        dialog.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        if (!WaitFor([&] { return !dialog.running(); }, 60000)) return false;
+        const bool saved = Save(dialog, base + QStringLiteral("-serial.png"));
+        dialog.reject();
+        return saved;
+    }
+    qelshell::SerialSettingsDialog dialog(
+        engine.Serial().Settings(), qelshell::SerialAddressLimit(engine), language, boxes, &window);
+    dialog.show();
+    Enter(dialog, address, 2, QStringLiteral("1000"));
+    bool ok = Save(dialog, base + QStringLiteral("-serial.png"));
+    dialog.accept();
+    if (dialog.result() != QDialog::Accepted) return false;
+    engine.ArmSerial(dialog.settings());
+    window.action(qelshell::kCmdEpv)->trigger();
+    if (!WaitFor([&] { return !engine.State().idle; }, 2000) ||
+        !WaitFor([&] { return engine.State().idle; }, 60000)) {
+        std::fprintf(stderr, "the serial-number EPV did not end; trace:\n%s\n",
+                     qPrintable(window.traceText()));
+        return false;
+    }
+    return Save(window, base + QStringLiteral("-serial-epv.png")) && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +134,10 @@ int main(int argc, char** argv) {
                                     QStringLiteral("output path without the suffix"),
                                     QStringLiteral("PATH"));
     const QCommandLineOption epv(QStringLiteral("epv"), QStringLiteral("run an EPV first"));
-    parser.addOptions({writer, prefix, epv});
+    const QCommandLineOption serial(QStringLiteral("serial"),
+                                    QStringLiteral("photograph the serial-number dialog (gang: "
+                                                   "then the window after a serial-number EPV)"));
+    parser.addOptions({writer, prefix, epv, serial});
     parser.process(app);
 
     PrintedBoxes boxes;
@@ -107,5 +174,6 @@ int main(int argc, char** argv) {
     about.show();
     ok = Save(about, base + QStringLiteral("-about.png")) && ok;
     about.close();
+    if (parser.isSet(serial)) ok = SerialShots(window, base, boxes) && ok;
     return ok && boxes.shown == 0 ? 0 : 1;
 }
