@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
@@ -126,7 +127,11 @@ MainWindow::MainWindow(const ShellVariant& variant, Language language, WindowOpt
     connect(startTimer_, &QTimer::timeout, this, [this] { engine_->OnStartTimeout(); });
     pollTimer_ = new QTimer(this);
     pollTimer_->setInterval(kStartButtonPollMs);
-    connect(pollTimer_, &QTimer::timeout, this, [this] { engine_->PollStartButton(); });
+    connect(pollTimer_, &QTimer::timeout, this, [this] {
+        // The operator is busy while a dialog or message box is open; a poll sent from its event
+        // loop would race the command that the dialog or box is about to send.
+        if (!QApplication::activeModalWidget()) engine_->PollStartButton();
+    });
     state_.linkLost = !options_.openSession;
     UpdateActions();
 }
