@@ -10,6 +10,7 @@
 #include <new>
 #include <thread>
 
+#include "device_results.h"
 #include "failure_rules.h"
 #include "panel_format.h"
 #include "shell_requests.h"
@@ -276,7 +277,11 @@ void SessionEngine::SendStageTwo() {
     }
     commandStart_ = Clock::now();
     if (!quiet_) Publish();
-    if (request.kind == RequestKind::kStart && !variant_.gang) view_.SetStartTimer(true);
+    if (request.kind == RequestKind::kStart && !variant_.gang) {
+        // The About box names the writer's serial number; the link is open after the reset.
+        QelGetDeviceInfo(session_, 0);
+        view_.SetStartTimer(true);
+    }
     if (const uint32_t posted = qel::commands::SendRequest(*session_, request); posted != QelOK) {
         tracker_.reset();
         LinkLost(TextOf(ShellText::NoWriterSession, language_));
@@ -308,6 +313,7 @@ void SessionEngine::ShowPollCells() {
 }
 
 void SessionEngine::Success(RequestKind kind) {
+    ShowDeviceResults(kind);
     if (kind == RequestKind::kSerialEpv && variant_.gang) ShowSerialResults();
     for (const Finisher& finish : finishers_) {
         if (const auto next = finish(kind)) {
@@ -492,6 +498,10 @@ void SessionEngine::Failure(const Record& record, const Outcome& outcome, bool d
 void SessionEngine::TargetFailure(const Record& record, std::string text) {
     const bool english = language_ == Language::English;
     const bool ownText = !text.empty();
+    if (variant_.gang &&
+        record.dstCmd == qel::commands::RequestFor(RequestKind::kDeviceChecksum, true)->number) {
+        ShowDeviceResults(RequestKind::kDeviceChecksum);  // the sockets that did finish
+    }
     for (uint32_t i = 0; i < variant_.sockets; ++i) {
         const SocketState& socket = session_->Sockets[i];
         if (!session_->SocketEnabled[i] || socket.Active != 1 || socket.SocketError == 0) continue;
@@ -512,6 +522,15 @@ void SessionEngine::TargetFailure(const Record& record, std::string text) {
         return;
     }
     BackToIdle();
+}
+
+void SessionEngine::ShowDeviceResults(RequestKind kind) {
+    const DeviceResultView shown =
+        DeviceResultsOf(*session_, kind, variant_.gang, variant_.sockets);
+    for (const CellText& cell : shown.cells)
+        view_.ShowSocketCell(cell.socket, cell.cell, cell.text);
+    // Shown even while the trace is off: the single writer has no cells for them.
+    for (const std::string& line : shown.traced) view_.AppendTrace(line);
 }
 
 void SessionEngine::LinkLost(const std::string& message) {

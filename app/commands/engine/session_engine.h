@@ -100,6 +100,7 @@ class SessionEngine {
                  bool duringReset);
     // `text` empty: one line per failed socket, else the record's text.
     void TargetFailure(const qel::commands::Record& record, std::string text);
+    void ShowDeviceResults(qel::commands::RequestKind kind);
     void LinkLost(const std::string& message);
     void BackToIdle();
     void CheckVersions();
