@@ -12,6 +12,7 @@
 
 #include "device_results.h"
 #include "failure_rules.h"
+#include "menu_gating.h"
 #include "panel_format.h"
 #include "shell_requests.h"
 #include "shell_texts.h"
@@ -130,6 +131,7 @@ void SessionEngine::Send(RequestKind kind) {
     if (request->device) ClearDisplay();
     if (!quiet_) {
         state_.idle = false;
+        state_.menusGreyed = GreysMenus(kind);
         Publish();
     }
     tracker_.emplace(*request, true);
@@ -197,6 +199,7 @@ void SessionEngine::ClearDisplay() {
 }
 
 void SessionEngine::Publish() {
+    state_.verifyAllowed = session_ && VerifyAllowed(*session_);
     view_.ApplyCommandState(state_);
 }
 
@@ -237,11 +240,21 @@ void SessionEngine::OnNotify(uint32_t message) {
             }
             break;
         }
-        case Next::kFailed:
+        case Next::kFailed: {
+            // The single writer's start that got no answer is the time-out its timer stands
+            // for, whether the library's read time-out or the timer comes first.
+            const bool startUnanswered = !variant_.gang && !duringReset &&
+                                         tracker_->request().kind == RequestKind::kStart &&
+                                         record.err == QelERR_SHORT_READ;
             tracker_.reset();
             afterChain_.reset();
+            if (startUnanswered) {
+                LinkLost(TextOf(ShellText::StartTimeout, language_));
+                break;
+            }
             Failure(record, step.outcome, duringReset);
             break;
+        }
         case Next::kIgnore:
         case Next::kContinue:
             // The first of two final records of a successful start fills the bar.
@@ -545,6 +558,8 @@ void SessionEngine::LinkLost(const std::string& message) {
     state_.idle = true;
     state_.deviceReady = false;
     state_.linkLost = true;
+    state_.menusGreyed = false;
+    state_.deviceMenu = false;
     Publish();
 }
 
@@ -553,6 +568,8 @@ void SessionEngine::BackToIdle() {
     view_.ShowProgress(0);
     state_.idle = true;
     state_.deviceReady = DeviceReadyNow();
+    state_.menusGreyed = false;
+    state_.deviceMenu = state_.deviceReady;
     quiet_ = false;
     Publish();
     RunPending();

@@ -24,6 +24,12 @@ struct CommandState {
     bool deviceReady = false;     // a default setting and a stored image are known
     bool linkLost = false;        // the session ended after a fatal link fault: offer Reconnect
     bool updateRequired = false;  // the socket units need a firmware update: commands stay off
+    // The running command greys the three writer menus (blank check and security leave them).
+    bool menusGreyed = false;
+    // The device menu as the last command's end left it: on when a default setting and an
+    // image were known then.
+    bool deviceMenu = false;
+    bool verifyAllowed = false;  // the parameter image's device family can be verified
 };
 
 class ShellView {

@@ -15,6 +15,7 @@ constexpr MenuRow kMenus[] = {
 constexpr EnableRule W = EnableRule::Writer;
 constexpr EnableRule A = EnableRule::Always;
 constexpr EnableRule D = EnableRule::Device;
+constexpr EnableRule V = EnableRule::Verify;
 
 constexpr CommandRow kCommands[] = {
     {0, kCmdHexDownload, "HEXﾌｧｲﾙ ﾀﾞｳﾝﾛｰﾄﾞ(&W)", "Download Hex File.\nDownload", kBothVariants,
@@ -49,7 +50,7 @@ constexpr CommandRow kCommands[] = {
     {2, kCmdErase, "ｲﾚｰｽﾞ(&A)", "Erase the target device.\nErase", kBothVariants, false, D},
     {2, kCmdProgram, "ﾌﾟﾛｸﾞﾗﾑ(&P)", "Program the target device.\nProgram", kBothVariants, false, D},
     {2, kCmdVerify, "ﾍﾞﾘﾌｧｲ(&V)", "Verify the contents of a programmed target device.\nVerify",
-     kBothVariants, true, D},
+     kBothVariants, true, V},
     {2, kCmdEpv, "EPV(&E)", "Blank check, erase, program and verify a device.\nEPV", kBothVariants,
      false, D},
     {2, kCmdSerialEpv, "ｼﾘｱﾙNo.付EPV(&N)", "Blank check, erase, program and verify a device.\nEPV",
@@ -62,7 +63,7 @@ constexpr CommandRow kCommands[] = {
      kBothVariants, false, D},
     {2, kCmdSeparator, nullptr, nullptr, kBothVariants, false, A},
     {2, kCmdSignature, "ｼｸﾞﾈﾁｬ(&I)", "Read the signature out of a target device.\nSignatureRead",
-     kBothVariants, true, D},
+     kBothVariants, true, V},
     {2, kCmdSeparator, nullptr, nullptr, kBothVariants, false, A},
     {2, kCmdSetup, "Setup(&T)", "Setup parameters for the target device.\nSetup", kBothVariants,
      false, W},

@@ -48,6 +48,7 @@ enum class EnableRule : uint8_t {
     Writer,     // needs a working session with the writer and no operation running
     Device,     // as Writer, and the writer holds a default setting and an image
     Reconnect,  // only while the link to the writer is lost
+    Verify,     // as Device, for a device family that can be read back
 };
 
 struct MenuRow {

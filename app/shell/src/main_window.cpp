@@ -76,6 +76,8 @@ QString Text(const std::string& text) {
 
 // The single writer's start command must end within this time.
 constexpr int kStartTimeoutMs = 5000;
+// The menus greyed around a command, by position: file, programmer, device.
+constexpr size_t kGatedMenus = 3;
 // How often the gang writer is asked whether its start button was pressed.
 constexpr int kStartButtonPollMs = 850;
 
@@ -123,6 +125,7 @@ MainWindow::MainWindow(const ShellVariant& variant, Language language, WindowOpt
     });
     startTimer_ = new QTimer(this);
     startTimer_->setSingleShot(true);
+    startTimer_->setTimerType(Qt::PreciseTimer);
     startTimer_->setInterval(kStartTimeoutMs);
     connect(startTimer_, &QTimer::timeout, this, [this] { engine_->OnStartTimeout(); });
     pollTimer_ = new QTimer(this);
@@ -145,7 +148,7 @@ void MainWindow::UseFileDialogs(FileDialogs& dialogs) {
 }
 
 void MainWindow::BuildMenus() {
-    std::vector<QMenu*> menus;
+    std::vector<QMenu*>& menus = menus_;
     auto* helpBar = new QMenuBar(this);
     for (const MenuRow& row : Menus()) {
         QMenuBar* bar = row.rightAligned ? helpBar : menuBar();
@@ -309,12 +312,25 @@ void MainWindow::UpdateActions() {
             case EnableRule::Reconnect:
                 enabled = state_.linkLost;
                 break;
+            case EnableRule::Verify:
+                enabled = hasLink && state_.idle && state_.deviceReady && state_.verifyAllowed;
+                break;
         }
         // Entries that wait for their set-up stay grey, as stored.
-        if (row->initiallyGrey && row->rule != EnableRule::Reconnect) enabled = false;
+        if (row->initiallyGrey && row->rule != EnableRule::Reconnect &&
+            row->rule != EnableRule::Verify) {
+            enabled = false;
+        }
         action->setEnabled(enabled);
     }
     ui_->serialCheck->setEnabled(hasLink && state_.idle && state_.deviceReady);
+    // The file, programmer and device menus: greyed while a command that greys them runs; the
+    // device menu opens only when a default setting and an image were known at the last end.
+    for (size_t i = 0; i < menus_.size() && i < kGatedMenus; ++i) {
+        const bool deviceMenu = i == kGatedMenus - 1;
+        menus_[i]->menuAction()->setEnabled(!state_.menusGreyed &&
+                                            (!deviceMenu || state_.deviceMenu));
+    }
     if (state_.idle) {
         unsetCursor();
     } else {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "language.h"
 #include "message_boxes.h"
@@ -16,6 +17,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
 
 namespace Ui {
@@ -90,6 +92,7 @@ class MainWindow final : public QMainWindow, private ShellView {
     MessageBoxes* boxes_;
     std::unique_ptr<Ui::MainView> ui_;
     std::map<int, QAction*> actions_;
+    std::vector<QMenu*> menus_;  // in the order of the menu table
     std::array<SocketCell*, 8> sockets_{};
     TraceBuffer* trace_ = nullptr;
     QTimer* startTimer_ = nullptr;

@@ -233,6 +233,7 @@ struct PanelCase {
     const char* speed;
     const char* mode;
     const char* oscillatorStart;
+    bool verify;  // the device family can be verified
 };
 
 class StartPanel : public EngineTest, public ::testing::WithParamInterface<PanelCase> {};
@@ -265,6 +266,7 @@ TEST_P(StartPanel, ShowsTheDefaultSettingAndStoredImage) {
     }
     EXPECT_TRUE(view.Traced(">>COMMAND: Start Command"));
     EXPECT_TRUE(view.Traced(">>COMMAND: HEX Info UpLoad Command"));
+    EXPECT_EQ(view.state.verifyAllowed, c.verify);
     EXPECT_TRUE(view.poll);  // the start-button poll runs from here on
     EXPECT_EQ(view.progress, 0);
     engine.Close();
@@ -273,17 +275,28 @@ TEST_P(StartPanel, ShowsTheDefaultSettingAndStoredImage) {
 INSTANTIATE_TEST_SUITE_P(
     SampleSettings, StartPanel,
     ::testing::Values(
-        PanelCase{
-            "family1.set", "family1.prs", {}, "QF1-016A", "153,600 bps", "Chip", "5,000,000 * 2.0"},
+        PanelCase{"family1.set",
+                  "family1.prs",
+                  {},
+                  "QF1-016A",
+                  "153,600 bps",
+                  "Chip",
+                  "5,000,000 * 2.0",
+                  true},
         PanelCase{"family2.set",
                   "family2.prs",
                   {1, 3},
                   "QF2-128B",
                   "86,400 bps",
                   "Block 00000 - 0FFFF",
-                  "6,000,000 * "},
+                  "6,000,000 * ",
+                  false},
         PanelCase{
-            "family3.set", "family3.prs", {}, "QF3-064C", "300,000 bps", "Chip", "Internal"}));
+            "family3.set", "family3.prs", {}, "QF3-064C", "300,000 bps", "Chip", "Internal", true}),
+    [](const ::testing::TestParamInfo<PanelCase>& info) {
+        const std::string setting = info.param.setting;
+        return setting.substr(0, setting.find('.'));
+    });
 
 // Device checksum, signature read and security end in the socket cells; a socket that failed
 // shows its NG from the poll and no checksum.
