@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <utility>
 
 #include "file_texts.h"
 #include "session_engine.h"
@@ -210,7 +211,10 @@ void FileCommands::DeleteSetting() {
 }
 
 void FileCommands::ShowLogHistory() {
-    engine_.Send(RequestKind::kLogInfo);
+    // The single writer tells its OK and NG counts only in its start answer: a start first, so
+    // the dialog shows the counts of now, not those of the program's start.
+    logAfterStart_ = true;
+    engine_.Send(RequestKind::kStart);
 }
 
 void FileCommands::WriteFetchedSetting() {
@@ -228,6 +232,9 @@ void FileCommands::WriteFetchedSetting() {
 }
 
 std::optional<RequestKind> FileCommands::Finished(RequestKind kind) {
+    // What waits for a start waits only for the next request's completion.
+    const bool setupDue = std::exchange(setupAfterStart_, false);
+    const bool logDue = std::exchange(logAfterStart_, false);
     switch (kind) {
         case RequestKind::kPrmSend:
             setupAfterStart_ = reRegister_;
@@ -237,9 +244,9 @@ std::optional<RequestKind> FileCommands::Finished(RequestKind kind) {
             return RequestKind::kStart;
         case RequestKind::kStart:
             // A replaced parameter file needs a new setting file: the set-up chain follows the
-            // start's own follow-ups.
-            if (setupAfterStart_) engine_.RunAfterChain(RequestKind::kLists);
-            setupAfterStart_ = false;
+            // start's own follow-ups. So does the log information asked for.
+            if (setupDue) engine_.RunAfterChain(RequestKind::kLists);
+            if (logDue) engine_.RunAfterChain(RequestKind::kLogInfo);
             return std::nullopt;
         case RequestKind::kSetUpload:
             WriteFetchedSetting();

@@ -51,6 +51,7 @@ class FileCommands {
 
     bool reRegister_ = false;       // the parameter file sent replaces the setting's own
     bool setupAfterStart_ = false;  // its start's completion leads to the set-up step
+    bool logAfterStart_ = false;    // the log information follows the start
     std::string fetchPath_;         // where the fetched setting file goes
 };
 

@@ -31,7 +31,6 @@ class LogHistoryDialog final : public QDialog {
 
     // Left with OK after the log was cleared in it: the writer's counters are to be cleared.
     bool ClearedAndAccepted() const { return result() == Accepted && view_.Cleared(); }
-    Ui::LogHistoryDialog& ui() { return *ui_; }
 
   private:
     void Show();

@@ -25,7 +25,6 @@ class SettingEntryDialog final : public QDialog {
 
     void accept() override;
     const std::optional<SettingEntry>& entry() const { return entry_; }
-    Ui::SettingEntryDialog& ui() { return *ui_; }
 
   private:
     SettingEntryInputs inputs_;
