@@ -6,6 +6,7 @@
 #include "compiled_variant.h"
 #include "main_window.h"
 #include "system_language.h"
+#include "writer_choice_dialog.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ int main(int argc, char** argv) {
     parser.addVersionOption();
     const QCommandLineOption writer(
         QStringLiteral("writer"),
-        QStringLiteral("Use the writer NAME (USB serial number or virtual writer name) instead of "
-                       "the first one found."),
+        QStringLiteral("Use the writer NAME (USB serial number or virtual writer name). Without "
+                       "it the only attached writer of this kind is used; when several are "
+                       "attached the program asks which one."),
         QStringLiteral("NAME"));
     const QCommandLineOption trace(QStringLiteral("trace"),
                                    QStringLiteral("Start with the trace shown."));
@@ -36,10 +38,19 @@ int main(int argc, char** argv) {
     parser.addOption(trace);
     parser.process(app);
 
+    const qelshell::Language language = qelshell::SystemLanguage();
+    // Several writers of this kind attached and none named: the operator picks one.
+    const auto pick = qelshell::PickWriter(
+        qelshell::DrivenWriters(), parser.value(writer).toStdString(),
+        [&](const std::vector<qelshell::AttachedWriter>& writers) {
+            return qelshell::WriterChoiceDialog::Ask(kVariant, language, writers);
+        });
+    if (!pick) return 0;
     qelshell::WindowOptions options;
-    options.writerName = parser.value(writer).toStdString();
+    options.writerName = pick->name;
+    options.titleSerial = pick->title;
     options.traceOn = parser.isSet(trace);
-    qelshell::MainWindow window(kVariant, qelshell::SystemLanguage(), options);
+    qelshell::MainWindow window(kVariant, language, options);
     window.show();
     return QApplication::exec();
 }

@@ -96,7 +96,12 @@ MainWindow::MainWindow(const ShellVariant& variant, Language language, WindowOpt
       boxes_(boxes ? boxes : ownBoxes_.get()),
       ui_(std::make_unique<Ui::MainView>()) {
     InitShellResources();
-    setWindowTitle(QString::fromLatin1(variant.product));
+    // With several writers attached the title tells the windows apart.
+    setWindowTitle(
+        options_.titleSerial.empty()
+            ? QString::fromLatin1(variant.product)
+            : QStringLiteral("%1 - %2").arg(QString::fromLatin1(variant.product),
+                                            QString::fromStdString(options_.titleSerial)));
     setWindowIcon(QIcon(QStringLiteral(":/shell/app-icon.svg")));
     BuildMenus();
     BuildToolBar();

@@ -35,9 +35,10 @@ class SocketCell;
 class TraceBuffer;
 
 struct WindowOptions {
-    std::string writerName;   // empty: the first writer of this kind
-    bool traceOn = false;     // the trace check box ticked at start
-    bool openSession = true;  // false: no session (tests of the window alone)
+    std::string writerName;     // empty: the first writer of this kind
+    bool traceOn = false;       // the trace check box ticked at start
+    bool openSession = true;    // false: no session (tests of the window alone)
+    std::string titleSerial{};  // shown in the title when this window drives a chosen writer
 };
 
 class MainWindow final : public QMainWindow, private ShellView {
