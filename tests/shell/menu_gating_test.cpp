@@ -47,14 +47,20 @@ class MenuGatingTest : public QObject {
     void menusDuringCommands_data() {
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("menusWhileRunning");
-        QTest::newRow("blank check leaves the menus on") << int(kCmdBlank) << "111";
-        QTest::newRow("security leaves the menus on") << int(kCmdSecurity) << "111";
-        QTest::newRow("EPV greys them") << int(kCmdEpv) << "000";
-        QTest::newRow("erase greys them") << int(kCmdErase) << "000";
+        // The command is chosen while the program asks the writer for its start button: it
+        // waits for that exchange, and shows as taken at once.
+        QTest::addColumn<bool>("duringPoll");
+        QTest::newRow("blank check leaves the menus on") << int(kCmdBlank) << "111" << false;
+        QTest::newRow("security leaves the menus on") << int(kCmdSecurity) << "111" << false;
+        QTest::newRow("EPV greys them") << int(kCmdEpv) << "000" << false;
+        QTest::newRow("erase greys them") << int(kCmdErase) << "000" << false;
+        QTest::newRow("EPV during the poll") << int(kCmdEpv) << "000" << true;
+        QTest::newRow("blank check during the poll") << int(kCmdBlank) << "111" << true;
     }
     void menusDuringCommands() {
         QFETCH(int, command);
         QFETCH(QString, menusWhileRunning);
+        QFETCH(bool, duringPoll);
         SimulatedWriter writer({});
         QVERIFY(writer.Ready());
         ScriptedBoxes boxes;
@@ -77,6 +83,7 @@ class MenuGatingTest : public QObject {
         // Every button but Reconnect, the last.
         QCOMPARE(idleTools, QString(idleTools.size() - 1, '1') + '0');
 
+        if (duringPoll) window.engine().PollStartButton();
         window.action(command)->trigger();
         QVERIFY(!window.engine().State().idle);
         QCOMPARE(MenuStates(window), menusWhileRunning);

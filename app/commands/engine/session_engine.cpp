@@ -112,6 +112,7 @@ void SessionEngine::Send(RequestKind kind) {
         if (quiet_ && !lines->Quiet()) {
             pending_ = kind;
             state_.idle = false;  // the operator sees the command taken at once
+            state_.menusGreyed = GreysMenus(kind);
             Publish();
         }
         return;
