@@ -210,6 +210,32 @@ class SerialEpvTests : public QObject {
         }
     }
 
+    // A socket whose target fails gets no number: its cells are emptied, its number is listed
+    // as missing, and the next run still starts after the last socket.
+    void aFailedSocketsNumberIsListedAsMissing() {
+        SimulatedWriter writer({"--target-fault", "3:43:any:poll"});
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        MainWindow window(kGangShell, Language::English, WindowOptions{"t", true, true}, &boxes);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        const uint32_t address = RangeEnd(*window.engine().Session()) - 1;
+        AnswerSettingsDialog(Fields{QString::number(address, 16), 1, "10", true});
+        window.action(kCmdSerialEpv)->trigger();
+        window.action(kCmdEpv)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 30000);
+        QCOMPARE(boxes.shown.size(), size_t(1));
+        QVERIFY2(QString::fromStdString(boxes.shown[0]).startsWith("Kestrin|KV 3 : "),
+                 boxes.shown[0].c_str());
+        const QString expected[] = {"0010", "000f", "", "000d", "000c", "000b", "000a", "0009"};
+        for (int i = 0; i < 8; ++i) QCOMPARE(window.socket(i)->cell(1), expected[i]);
+        QCOMPARE(window.socket(2)->cell(2), QString("NG"));
+        QCOMPARE(window.findChild<QPlainTextEdit*>("missingBox")->toPlainText(), QString("000e "));
+        QCOMPARE(GroupField(window, "serialData"), QString("0008"));
+        QCOMPARE(GroupField(window, "serialAlgorithm"), QString("-1"));
+        boxes.answer = true;
+    }
+
     // Values that would wrap: the operator is asked, naming the socket; declined, nothing runs;
     // accepted, the described wrap rule applies. Clearing the check box gives the plain EPV.
     void valuesThatWouldWrapAreAskedForFirst() {
