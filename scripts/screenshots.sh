@@ -17,18 +17,30 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p docs
 
+# The setup dialog is photographed on each sample family's setting: the gang writer also holds
+# the family 2 and 3 samples (slots 2 and 3), the single writer its own family 1 sample.
+seed_setup_samples() {
+  local cli="$QEL_ROOT/build/bin/kestrin-cli" family
+  for family in 2 3; do
+    "$cli" --writer shots-gang prm register "$QEL_ROOT/samples/family$family.prs" >/dev/null
+    "$cli" --writer shots-gang set send "$QEL_ROOT/samples/family$family.set" --slot "$family" >/dev/null
+  done
+}
+
 # shot VARIANT PROGRAM LANGUAGE-LOCALE SUFFIX [driver options...]
 shot() {
   local variant="$1" program="$2" locale="$3" suffix="$4"; shift 4
   qel_start_writer "$variant" "shots-$variant" "$WORK" --speed 20
   qel_seed_writer "$variant" "shots-$variant"
+  if [ "$variant" = gang ]; then seed_setup_samples; fi
   LC_ALL="$locale" LANG="$locale" xvfb-run -a -s "-screen 0 1366x768x24" \
     "build/bin/$program" --writer "shots-$variant" --prefix "docs/${variant}-${suffix}" "$@"
   qel_stop_writer
 }
 
-shot gang kestrin-screens en_US.UTF-8 en --epv --serial
-shot gang kestrin-screens ja_JP.UTF-8 ja --epv --serial
-shot single dovelin-screens en_US.UTF-8 en --serial
-shot single dovelin-screens ja_JP.UTF-8 ja --serial
+GANG_SETUPS=1=family1,2=family2,3=family3
+shot gang kestrin-screens en_US.UTF-8 en --epv --serial --setup "$GANG_SETUPS"
+shot gang kestrin-screens ja_JP.UTF-8 ja --epv --serial --setup "$GANG_SETUPS"
+shot single dovelin-screens en_US.UTF-8 en --serial --setup 1=family1-single
+shot single dovelin-screens ja_JP.UTF-8 ja --serial --setup 1=family1-single
 ls -l docs/*.png

@@ -547,8 +547,8 @@ void SessionEngine::ShowDeviceResults(RequestKind kind) {
     for (const std::string& line : shown.traced) view_.AppendTrace(line);
 }
 
-void SessionEngine::LinkLost(const std::string& message) {
-    boxes_.Show(BoxIcon::Error, variant_.product, message);
+void SessionEngine::LinkLost(const std::string& message, bool show) {
+    if (show) boxes_.Show(BoxIcon::Error, variant_.product, message);
     Trace(message);
     Trace(TextOf(ShellText::LinkLostHint, language_));
     tracker_.reset();

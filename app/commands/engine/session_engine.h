@@ -69,6 +69,10 @@ class SessionEngine {
     // request of the chain fails.
     void RunAfterChain(qel::commands::RequestKind kind) { afterChain_ = kind; }
 
+    // A flow found the writer unusable and told the operator: the writer commands go grey and
+    // Reconnect is offered, as after a fatal link fault.
+    void Disconnect(const std::string& message) { LinkLost(message, false); }
+
     // For the flows: a trace line, and the display cleared for a new command.
     void TraceLine(const std::string& line) { Trace(line); }
     void ClearDisplay();
@@ -101,7 +105,7 @@ class SessionEngine {
     // `text` empty: one line per failed socket, else the record's text.
     void TargetFailure(const qel::commands::Record& record, std::string text);
     void ShowDeviceResults(qel::commands::RequestKind kind);
-    void LinkLost(const std::string& message);
+    void LinkLost(const std::string& message, bool show = true);
     void BackToIdle();
     void CheckVersions();
     void MaskButtons(uint8_t mask);

@@ -22,6 +22,8 @@
 #include "serial_epv_dialog.h"
 #include "serial_settings_dialog.h"
 #include "session_engine.h"
+#include "setup_command.h"
+#include "setup_dialog.h"
 #include "socket_cell.h"
 #include "system_language.h"
 
@@ -120,6 +122,42 @@ bool SerialShots(qelshell::MainWindow& window, const QString& base, PrintedBoxes
     return Save(window, base + QStringLiteral("-serial-epv.png")) && ok;
 }
 
+// Answers "ｾﾚｸﾄ" with nothing: the screenshots open stored settings directly.
+class NoLists final : public qelshell::FileDialogs {
+  public:
+    std::optional<std::string> OpenFile(const qelshell::FileChoice&) override { return {}; }
+    std::optional<std::string> SaveFile(const qelshell::FileChoice&) override { return {}; }
+    std::optional<qelshell::StoredSetResult> StoredSets(const qelshell::StoredSetInputs&) override {
+        return {};
+    }
+    bool LogHistory(const qel::commands::LogHistory&) override { return false; }
+};
+
+// The setup dialog on the stored setting of `slot`, as the Setup command opens it, photographed
+// once the writer's setting and parameter file have filled it; the session is left as it was.
+bool SaveSetupDialog(qelshell::MainWindow& window, PrintedBoxes& boxes, unsigned slot,
+                     const QString& path) {
+    SessionBlock* session = window.engine().Session();
+    if (!session) return false;
+    const qelshell::SetupSnapshot snapshot = qelshell::TakeSnapshot(*session);
+    session->DefaultSetNumber = slot;
+    session->DefaultSetPresent = 1;
+    NoLists lists;
+    qelshell::SetupDialogInputs inputs;
+    inputs.variant = &kVariant;
+    inputs.language = qelshell::SystemLanguage();
+    inputs.session = session;
+    inputs.settingPresent = true;
+    qelshell::SetupDialog dialog(inputs, boxes, lists, &window);
+    dialog.show();
+    const bool filled = WaitFor([&] { return dialog.flow().Loaded(); }, 15000);
+    if (!filled) std::fprintf(stderr, "the setup dialog was not filled from slot %u\n", slot);
+    const bool saved = filled && Save(dialog, path);
+    dialog.flow().Cancel();
+    qelshell::RestoreSnapshot(*session, snapshot);
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,7 +175,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption serial(QStringLiteral("serial"),
                                     QStringLiteral("photograph the serial-number dialog (gang: "
                                                    "then the window after a serial-number EPV)"));
-    parser.addOptions({writer, prefix, epv, serial});
+    const QCommandLineOption setup(QStringLiteral("setup"),
+                                   QStringLiteral("photograph the setup dialog on stored settings "
+                                                  "(slot=name, comma separated)"),
+                                   QStringLiteral("SLOTS"));
+    parser.addOptions({writer, prefix, epv, serial, setup});
     parser.process(app);
 
     PrintedBoxes boxes;
@@ -175,5 +217,13 @@ int main(int argc, char** argv) {
     ok = Save(about, base + QStringLiteral("-about.png")) && ok;
     about.close();
     if (parser.isSet(serial)) ok = SerialShots(window, base, boxes) && ok;
+    for (const QString& entry : parser.value(setup).split(',', Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split('=');
+        ok =
+            parts.size() == 2 &&
+            SaveSetupDialog(window, boxes, parts[0].toUInt(),
+                            base + QStringLiteral("-setup-") + parts[1] + QStringLiteral(".png")) &&
+            ok;
+    }
     return ok && boxes.shown == 0 ? 0 : 1;
 }

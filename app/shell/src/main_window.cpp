@@ -24,6 +24,8 @@
 #include "serial_commands.h"
 #include "serial_epv.h"
 #include "session_engine.h"
+#include "setup_command.h"
+#include "setup_dialog_runner.h"
 #include "shell_requests.h"
 #include "shell_texts.h"
 #include "socket_cell.h"
@@ -116,6 +118,9 @@ MainWindow::MainWindow(const ShellVariant& variant, Language language, WindowOpt
     ownDialogs_ = std::make_unique<QtFileDialogs>(this, language_, *boxes_, variant_.product);
     files_ = std::make_unique<FileCommands>(variant_, language_, *engine_, *boxes_, *ownDialogs_);
     engine_->AddFinisher([this](RequestKind kind) { return files_->Finished(kind); });
+    setupRunner_ = std::make_unique<QtSetupDialogRunner>(this, *boxes_, *ownDialogs_);
+    setup_ = std::make_unique<SetupCommand>(variant_, language_, *engine_, *boxes_, *setupRunner_);
+    engine_->AddFinisher([this](RequestKind kind) { return setup_->Finished(kind); });
     ui_->traceCheck->setChecked(options_.traceOn);
     connect(ui_->traceCheck, &QCheckBox::toggled, this,
             [this](bool on) { engine_->SetTraceOn(on); });
@@ -150,6 +155,11 @@ MainWindow::~MainWindow() {
 
 void MainWindow::UseFileDialogs(FileDialogs& dialogs) {
     files_->UseDialogs(dialogs);
+    setupRunner_->UseLists(dialogs);
+}
+
+void MainWindow::UseSetupDialogRunner(SetupDialogRunner& runner) {
+    setup_->UseRunner(runner);
 }
 
 void MainWindow::BuildMenus() {
@@ -269,7 +279,9 @@ void MainWindow::RunCommand(int id) {
             return;
         }
     }
-    if (id == kCmdQuit) {
+    if (id == kCmdSetup) {
+        setup_->Start();
+    } else if (id == kCmdQuit) {
         close();
     } else if (id == kCmdAbout) {
         ShowAbout();

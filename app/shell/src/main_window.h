@@ -29,6 +29,9 @@ namespace qelshell {
 class FileCommands;
 class FileDialogs;
 class NotifyReceiver;
+class QtSetupDialogRunner;
+class SetupCommand;
+class SetupDialogRunner;
 class QelWindowAdapter;
 class SessionEngine;
 class SocketCell;
@@ -55,6 +58,8 @@ class MainWindow final : public QMainWindow, private ShellView {
     SessionEngine& engine() { return *engine_; }
     // Tests answer the file commands' dialogs themselves.
     void UseFileDialogs(FileDialogs& dialogs);
+    // Tests run the Setup command's dialog themselves.
+    void UseSetupDialogRunner(SetupDialogRunner& runner);
     QString traceText() const;  // includes lines not yet shown
     QString statusLine() const;
 
@@ -107,6 +112,8 @@ class MainWindow final : public QMainWindow, private ShellView {
     std::unique_ptr<SessionEngine> engine_;
     std::unique_ptr<FileDialogs> ownDialogs_;
     std::unique_ptr<FileCommands> files_;
+    std::unique_ptr<QtSetupDialogRunner> setupRunner_;
+    std::unique_ptr<SetupCommand> setup_;
 };
 
 }  // namespace qelshell
