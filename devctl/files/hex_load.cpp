@@ -1,7 +1,11 @@
 #include "files/hex_load.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -18,11 +22,63 @@ constexpr uint32_t kLoadFailed = 2;
 
 std::atomic<size_t> liveLoads{0};
 
-StepOutcome ReadText(LoadShare& share) {
+// The text is read in slices of this size; the parse follows a slice behind on the other
+// thread, so it reads text that is still in the cache and runs while the rest is read.
+constexpr size_t kReadSlice = size_t(256) << 10;
+
+// How far the read has come: the bytes of FileText read so far, and whether the read has
+// ended (whole, short or failed).
+class ReadProgress {
+  public:
+    struct State {
+        size_t bytes = 0;
+        bool ended = false;
+    };
+
+    void Publish(size_t bytes) { Set({bytes, false}); }
+    void End(size_t bytes) { Set({bytes, true}); }
+
+    // Waits until more than `seen` bytes are read or the read has ended.
+    State WaitBeyond(size_t seen) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return state_.ended || state_.bytes > seen; });
+        return state_;
+    }
+
+  private:
+    void Set(State state) {
+        {
+            std::lock_guard lock(mutex_);
+            state_ = state;
+        }
+        changed_.notify_one();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    State state_;
+};
+
+StepOutcome ReadText(LoadShare& share, ReadProgress& progress) {
     HexLoadContext& context = *share.context;
-    auto read = ReadAt(share.file.Get(), std::span(context.FileText, context.FileSize), 0);
+    const std::atomic<bool>& stop = share.queue.QuitPosted();
+    size_t done = 0;
+    bool failed = false;
+    while (done < context.FileSize && !stop.load(std::memory_order_relaxed)) {
+        const size_t slice = std::min(kReadSlice, size_t(context.FileSize) - done);
+        auto read = ReadAt(share.file.Get(), std::span(context.FileText + done, slice), done);
+        if (!read) {
+            failed = true;
+            break;
+        }
+        done += *read;
+        if (*read < slice) break;  // the file ended early: it was shortened since it was opened
+        progress.Publish(done);
+    }
+    progress.End(done);
     share.file.Reset();
-    if (!read || *read != context.FileSize || *read == 0) return {false, QelHEX_READ_FAILED};
+    if (stop.load(std::memory_order_relaxed)) return {true, QelOK};
+    if (failed || done != context.FileSize || done == 0) return {false, QelHEX_READ_FAILED};
     return {};
 }
 
@@ -35,34 +91,38 @@ StepOutcome AllocateImage(LoadShare& share) {
     return {};
 }
 
-// The text and the image are independent, and taking either from the kernel is about a third
-// of a load's time: the image is made ready on a second thread while this one reads. Without a
-// second thread the two run one after the other.
-StepOutcome ReadTextWhileImageIsPrepared(LoadShare& share) {
-    StepOutcome image;
-    std::thread preparer;
-    try {
-        preparer = std::thread([&share, &image] { image = AllocateImage(share); });
-    } catch (const std::system_error&) {
-        image = AllocateImage(share);
-    }
-    const StepOutcome text = ReadText(share);
-    if (preparer.joinable()) preparer.join();
-    return text.error != QelOK ? text : image;
+std::span<const uint8_t> TextOf(const HexLoadContext& context) {
+    return {context.FileText, context.FileSize};
 }
 
-StepOutcome ParseText(LoadShare& share) {
+std::span<uint8_t> ImageOf(const HexLoadContext& context) {
+    return {context.Image, kImageBufferSize};
+}
+
+// The second thread: prepares the image, then parses each slice as soon as it has been read.
+void PrepareAndFollow(LoadShare& share, ReadProgress& progress, StepOutcome& image,
+                      std::optional<ImageTextParser>& parser) {
+    image = AllocateImage(share);
+    if (image.error != QelOK) return;
+    parser.emplace(TextOf(*share.context), ImageOf(*share.context));
+    const std::atomic<bool>& stop = share.queue.QuitPosted();
+    size_t seen = 0;
+    for (;;) {
+        const ReadProgress::State state = progress.WaitBeyond(seen);
+        if (!parser->Advance(state.bytes, stop) || state.ended) return;
+        seen = state.bytes;
+    }
+}
+
+StepOutcome Summarise(LoadShare& share, const ParseResult& parsed) {
     HexLoadContext& context = *share.context;
-    const std::span<uint8_t> image(context.Image, kImageBufferSize);
-    const ParseResult parsed = ParseImageText(std::span(context.FileText, context.FileSize), image,
-                                              share.queue.QuitPosted());
     if (parsed.stopped) return {true, QelOK};
     if (parsed.error != QelOK) {
         std::lock_guard lock(share.ringLock);
         share.fault = {parsed.line, parsed.fault};
         return {false, parsed.error};
     }
-
+    const std::span<uint8_t> image = ImageOf(context);
     context.LowAddress = parsed.lowAddress;
     context.HighAddress = parsed.highAddress;
     context.ImageStart = 0;
@@ -72,6 +132,34 @@ StepOutcome ParseText(LoadShare& share) {
     if (!FirmwareMarkerMatches(image, parsed.lowAddress, context.MarkerMode))
         return {false, QelHEX_MARKER};
     return {};
+}
+
+// Reads, prepares the image and parses: taking the text and the image from the kernel is about
+// a third of a load's time, and the parse another third, so the second thread prepares the
+// image and then parses behind the read. The outcome is that of reading the whole text first
+// (a short or failed read is code 2 whatever the parse found) and parsing it after. Without a
+// second thread the steps run one after the other.
+StepOutcome LoadText(LoadShare& share) {
+    ReadProgress progress;
+    StepOutcome image;
+    std::optional<ImageTextParser> parser;
+    std::thread follower;
+    try {
+        follower = std::thread([&share, &progress, &image, &parser] {
+            PrepareAndFollow(share, progress, image, parser);
+        });
+    } catch (const std::system_error&) {
+    }
+    const StepOutcome text = ReadText(share, progress);
+    if (follower.joinable()) {
+        follower.join();
+    } else {
+        image = AllocateImage(share);
+        if (image.error == QelOK) parser.emplace(TextOf(*share.context), ImageOf(*share.context));
+    }
+    if (text.stopped || text.error != QelOK) return text;
+    if (image.error != QelOK) return image;
+    return Summarise(share, parser->Finish(share.queue.QuitPosted()));
 }
 
 void Report(LoadShare& share, uint32_t error) {
@@ -110,7 +198,7 @@ size_t LiveLoadCount() {
 }
 
 std::span<const LoadStep> StandardLoadSteps() {
-    static constexpr LoadStep kSteps[] = {ReadTextWhileImageIsPrepared, ParseText};
+    static constexpr LoadStep kSteps[] = {LoadText};
     return kSteps;
 }
 

@@ -240,8 +240,20 @@ TEST(HexLoader, FailedLoadsSayOnWhichLineAndWhy) {
         uint32_t error;
         HexLoadFault fault;
     };
+    // Texts of many read slices: the parse follows the read, and lines count on across slices.
+    std::string longText;
+    for (uint32_t i = 0; i < 40000; ++i)
+        longText += SRecord(3, 16 * i, PatternBytes(16, i)) + "\n";
+    const size_t lineLength = longText.size() / 40000;
+    std::string damaged = longText;
+    damaged[29999 * lineLength + 20] = 'G';
     const Case cases[] = {
         {"loads", rec + "\n" + eof, QelOK, {0, QelHEXFAULT_NONE}},
+        {"long text", longText + SRecord(7, 0, {}), QelOK, {0, QelHEXFAULT_NONE}},
+        {"long text damaged far in",
+         damaged + SRecord(7, 0, {}),
+         QelHEX_MALFORMED,
+         {30000, QelHEXFAULT_BAD_RECORD}},
         {"comment",
          rec + "\n\n# data follows\n" + rec + "\n" + eof,
          QelHEX_MALFORMED,

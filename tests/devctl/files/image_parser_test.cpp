@@ -377,6 +377,45 @@ TEST(ImageParser, StopsBeforeTheNextRecordWhenAsked) {
     EXPECT_EQ(image[0], 0xFF);
 }
 
+// A load parses the text while it is still being read. Whatever the slices, the outcome is the
+// whole text's, and nothing beyond what has arrived is read: the bytes not yet arrived are line
+// ends, which would cut any record that reached into them.
+Parsed ParseInSlices(const std::string& text, size_t slice) {
+    std::vector<uint8_t> arriving(text.size(), '\n');
+    Parsed parsed{{}, std::vector<uint8_t>(kImageBufferSize, 0)};
+    std::fill_n(parsed.image.begin(), kAddressSpace, 0xFF);
+    const std::atomic<bool> stop{false};
+    ImageTextParser parser(arriving, parsed.image);
+    for (size_t arrived = 0; arrived < text.size();) {
+        const size_t next = std::min(text.size(), arrived + slice);
+        std::copy(text.begin() + arrived, text.begin() + next, arriving.begin() + arrived);
+        arrived = next;
+        if (!parser.Advance(arrived, stop)) break;
+    }
+    std::copy(text.begin(), text.end(), arriving.begin());
+    parsed.result = parser.Finish(stop);
+    return parsed;
+}
+
+TEST(ImageParser, TextArrivingInSlicesGivesTheWholeTextsOutcome) {
+    std::vector<std::string> texts;
+    for (const LoadCase& c : LoadCases()) texts.push_back(c.text);
+    for (const FailCase& c : FailCases()) texts.push_back(c.text);
+    for (const std::string& text : texts) {
+        const Parsed whole = Parse(text);
+        for (size_t slice : {size_t(1), size_t(2), size_t(5), size_t(17), size_t(4096)}) {
+            SCOPED_TRACE(testing::Message() << "slice " << slice << ": " << text);
+            const Parsed sliced = ParseInSlices(text, slice);
+            EXPECT_EQ(sliced.result.error, whole.result.error);
+            EXPECT_EQ(sliced.result.line, whole.result.line);
+            EXPECT_EQ(sliced.result.fault, whole.result.fault);
+            EXPECT_EQ(sliced.result.lowAddress, whole.result.lowAddress);
+            EXPECT_EQ(sliced.result.highAddress, whole.result.highAddress);
+            EXPECT_TRUE(sliced.image == whole.image);
+        }
+    }
+}
+
 TEST(ImageParser, RefusesEveryCutThroughAValidText) {
     // Every cut through a valid file ends inside a record or before the end record.
     const std::string whole = IntelRecord(0x00, 0, Bytes({1, 2, 3, 4})) + "\n" + kEof + "\n";
