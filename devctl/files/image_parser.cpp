@@ -9,6 +9,12 @@
 #include "util/byte_io.h"
 
 namespace qel::files {
+namespace {
+
+// The data size converters write by default.
+constexpr size_t kCommonRecordSize = 16;
+
+}  // namespace
 
 ImageTextParser::ImageTextParser(std::span<const uint8_t> text, std::span<uint8_t> image)
     : text_(text), image_(image), view_(text.first(0)) {
@@ -48,17 +54,23 @@ ParseResult ImageTextParser::Finish(const std::atomic<bool>& stop) {
 }
 
 void ImageTextParser::RunSteps(const std::atomic<bool>& stop) {
-    // Without the final text, a step starts only where a whole line is there to read.
-    while (!Over() && (final_ || pos_ < view_.size())) {
+    // Without the final text, a step starts only where a whole line is there to read. The
+    // outcome is kept in locals while the steps run: this loop is where a load's time goes.
+    const size_t end = final_ ? SIZE_MAX : view_.size();
+    bool ended = false;
+    uint32_t error = QelOK;
+    while (!ended && error == QelOK && pos_ < end) {
         if (stop.load(std::memory_order_relaxed)) {
             stopped_ = true;
-            return;
+            break;
         }
-        error_ = Step(ended_);
+        error = Step(ended);
     }
+    ended_ = ended;
+    error_ = error;
 }
 
-uint32_t ImageTextParser::Step(bool& ended) {
+inline uint32_t ImageTextParser::Step(bool& ended) {
     recordLine_ = line_;
     if (pos_ >= view_.size()) return EndOfText(ended);
     const uint8_t lead = view_[pos_];
@@ -90,7 +102,7 @@ uint32_t ImageTextParser::Step(bool& ended) {
 }
 
 // The text may end without an end record only right after a count record that matched.
-uint32_t ImageTextParser::EndOfText(bool& ended) {
+inline uint32_t ImageTextParser::EndOfText(bool& ended) {
     if (countEndsText_) {
         ended = true;
         return QelOK;
@@ -101,7 +113,7 @@ uint32_t ImageTextParser::EndOfText(bool& ended) {
 }
 
 // S5/S6 give the number of S1..S3 records before them, as wide as their address field.
-uint32_t ImageTextParser::CheckCount(const DecodedRecord& record) {
+inline uint32_t ImageTextParser::CheckCount(const DecodedRecord& record) {
     const uint64_t modulus = uint64_t(1) << (8 * record.addressBytes);
     if (sDataRecords_ % modulus != record.address) {
         return Fail(QelHEX_MALFORMED, QelHEXFAULT_SREC_COUNT);
@@ -110,12 +122,15 @@ uint32_t ImageTextParser::CheckCount(const DecodedRecord& record) {
     return QelOK;
 }
 
-uint32_t ImageTextParser::ApplyData(uint64_t address, const DecodedRecord& record) {
+inline uint32_t ImageTextParser::ApplyData(uint64_t address, const DecodedRecord& record) {
     const size_t size = record.data.size();
     if (address >= kAddressSpace || address + size > kAddressSpace) return Fail(QelHEX_ADDRESS);
     if (!record.checksumMatches) return Fail(QelHEX_CHECKSUM);
-    if (size == 0) return QelOK;  // writes nothing, so it does not widen the range
-    std::memcpy(image_.data() + address, record.data.data(), size);
+    if (size == 0) return QelOK;    // writes nothing, so it does not widen the range
+    if (size == kCommonRecordSize)  // most records: a copy of known size, no call
+        std::memcpy(image_.data() + address, record.data.data(), kCommonRecordSize);
+    else
+        std::memcpy(image_.data() + address, record.data.data(), size);
     const uint32_t first = uint32_t(address);
     const uint32_t last = uint32_t(address + size - 1);
     if (!anyData_) {
@@ -131,7 +146,7 @@ uint32_t ImageTextParser::ApplyData(uint64_t address, const DecodedRecord& recor
 
 // After a record: optional blanks, then a line end or the end of the text. Anything else
 // means the count did not cover the whole record, which could hide data.
-uint32_t ImageTextParser::EndRecordLine() {
+inline uint32_t ImageTextParser::EndRecordLine() {
     while (pos_ < view_.size() && (view_[pos_] == ' ' || view_[pos_] == '\t')) ++pos_;
     if (pos_ >= view_.size()) return QelOK;  // the next step decides on the end of the text
     if (view_[pos_] == '\n') return AcceptLineEnd(LineEnd::Lf, 1);
@@ -146,7 +161,7 @@ uint32_t ImageTextParser::EndRecordLine() {
 // Only a line of nothing but blanks is skipped. Anything else that does not start like a
 // record (a comment, a record shifted by a blank, a damaged lead character) could be data
 // that would go missing.
-uint32_t ImageTextParser::SkipBlankLine() {
+inline uint32_t ImageTextParser::SkipBlankLine() {
     size_t at = pos_;
     while (at < view_.size() && (view_[at] == ' ' || view_[at] == '\t')) ++at;
     if (at < view_.size() && view_[at] != '\n' && view_[at] != '\r')
@@ -158,7 +173,7 @@ uint32_t ImageTextParser::SkipBlankLine() {
     return Fail(QelHEX_MALFORMED, QelHEXFAULT_LINE_END);  // CR without LF
 }
 
-uint32_t ImageTextParser::AcceptLineEnd(LineEnd seen, size_t width) {
+inline uint32_t ImageTextParser::AcceptLineEnd(LineEnd seen, size_t width) {
     if (lineEnd_ == LineEnd::Unknown) lineEnd_ = seen;
     if (seen != lineEnd_) return Fail(QelHEX_MALFORMED, QelHEXFAULT_LINE_END);
     pos_ += width;
@@ -167,7 +182,7 @@ uint32_t ImageTextParser::AcceptLineEnd(LineEnd seen, size_t width) {
 }
 
 // Keeps where and why the parse failed; returns the code.
-uint32_t ImageTextParser::Fail(uint32_t code, uint32_t fault) {
+inline uint32_t ImageTextParser::Fail(uint32_t code, uint32_t fault) {
     faultLine_ = recordLine_;
     fault_ = fault;
     return code;
