@@ -37,10 +37,12 @@ uint32_t ReadSRecord(ByteReader& text, RecordBytes& scratch, DecodedRecord& reco
     uint32_t sum = count;
     if (!DecodeHexBytes(*digits, std::span(scratch).first(count), sum)) return QelHEX_MALFORMED;
 
-    uint32_t address = 0;
-    for (size_t i = 0; i < type.addressBytes; ++i) address = address << 8 | scratch[i];
+    // The address field as one big-endian word; the bytes after a narrower field are shifted
+    // out (the scratch always holds four bytes).
+    const uint32_t word = uint32_t(scratch[0]) << 24 | uint32_t(scratch[1]) << 16 |
+                          uint32_t(scratch[2]) << 8 | scratch[3];
     record.role = type.role;
-    record.address = address;
+    record.address = type.addressBytes == 0 ? 0 : word >> (32 - 8 * type.addressBytes);
     record.addressBytes = type.addressBytes;
     record.data = std::span<const uint8_t>(scratch).subspan(type.addressBytes,
                                                             count - type.addressBytes - 1u);
