@@ -323,14 +323,15 @@ int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, 
     } catch (const CLI::ParseError& e) {
         // The option may be the faulty one: fall back to the locale.
         const Language language = ParseLanguage(globals.lang).value_or(LanguageFromEnvironment());
+        const std::string hint = Say(Text::kUsageHint, language, {variant.program});
         if (globals.json) {
             auto reporter = MakeJsonReporter();
             Context context{variant, language, *reporter, OneWriter(globals),
                             std::chrono::seconds(globals.timeoutSeconds)};
-            return ToInt(EndWithFailure(context, "usage", ExitCode::kBadInput, e.what()));
+            return ToInt(EndWithFailure(context, "usage", ExitCode::kBadInput,
+                                        std::string(e.what()) + " " + hint));
         }
-        std::cerr << app.get_name() << ": " << e.what() << "\n"
-                  << "Run '" << variant.program << " --help' for the commands and options.\n";
+        std::cerr << app.get_name() << ": " << e.what() << "\n" << hint << "\n";
         return ToInt(ExitCode::kBadInput);
     }
 

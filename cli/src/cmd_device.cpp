@@ -57,7 +57,7 @@ std::variant<SerialPlan, std::string> ParseSerial(const std::string& text,
 // The chosen sockets among the fitted ones; a chosen socket that is not fitted is a fault.
 std::variant<SocketSet, std::string> ChosenSockets(const std::string& text, const SocketSet& fitted,
                                                    const CliVariant& variant, Language language) {
-    auto parsed = ParseSocketList(text, variant.sockets);
+    auto parsed = ParseSocketList(text, variant.sockets, language);
     if (auto* reason = std::get_if<std::string>(&parsed))
         return Say(Text::kBadSocketList, language, {text, *reason});
     SocketSet chosen = std::get<SocketSet>(parsed);
@@ -116,7 +116,7 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
         serial->start = SocketSerial(*serial, options.serialOffset);
     }
     // The socket list is checked before the writer is touched, and again against its sockets.
-    if (auto parsed = ParseSocketList(options.sockets, context.variant.sockets);
+    if (auto parsed = ParseSocketList(options.sockets, context.variant.sockets, lang);
         std::holds_alternative<std::string>(parsed)) {
         return EndWithFailure(
             context, name, ExitCode::kBadInput,

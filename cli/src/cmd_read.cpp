@@ -23,7 +23,7 @@ namespace qelcli {
 ExitCode RunRead(Context& context, const std::string& sockets, const std::string& out) {
     constexpr const char* kCommand = "read";
     const Language lang = context.language;
-    auto parsed = ParseSocketList(sockets, context.variant.sockets);
+    auto parsed = ParseSocketList(sockets, context.variant.sockets, lang);
     if (auto* reason = std::get_if<std::string>(&parsed))
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,
                               Say(Text::kBadSocketList, lang, {sockets, *reason}));

@@ -47,7 +47,7 @@ ExitCode RunSetBuild(Context& context, const std::string& prmPath, const std::st
         const std::string where =
             fault->field.empty() ? setupPath : setupPath + ": " + fault->field;
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,
-                              Say(Text::kSetupFileFault, lang, {where, fault->reason}));
+                              Say(Text::kSetupFileFault, lang, {where, ReasonText(*fault, lang)}));
     }
 
     // A new setting starts from an empty image, like a session that never held one.

@@ -47,7 +47,7 @@ std::variant<LoadedImage, LoadFailure> LoadImageFile(const std::string& path, ui
         QelHexOpen(path.c_str(), &notifier, QelWM_HEX_NOTIFY, nullptr, 0, markerMode));
     if (!load) return LoadFailure{0, Say(Text::kLoadNotStarted, language)};
     if (!notifier.Wait(QelWM_HEX_NOTIFY, timeout))
-        return LoadFailure{0, Say(Text::kLoadUnknown, language, {"(no answer from the loader)"})};
+        return LoadFailure{0, Say(Text::kLoadNoAnswer, language)};
     const HexProgressRecord* record = QelHexGetProg(load.get());
     if (!record) return LoadFailure{0, Say(Text::kLoadUnknown, language, {"-"})};
     if (record->ErrorCode != 0 || load->LoadResult != 1) {

@@ -106,8 +106,7 @@ Outcome Session::Failure(const qel::commands::Outcome& failure) const {
     } else if (qel::commands::IsLinkCode(failure.code)) {
         const std::string what = outcome.text.empty() ? std::string("USB error") : outcome.text;
         outcome.text =
-            Say(Text::kLinkFailed, options_.language, {std::to_string(failure.code), what}) + " " +
-            Say(Text::kLinkHint, options_.language);
+            Say(Text::kLinkFailed, options_.language, {std::to_string(failure.code), what});
     } else if (outcome.text.empty()) {
         outcome.text =
             Trimmed(WriterErrorText(failure.code, options_.language, options_.variant->product));

@@ -15,17 +15,17 @@ namespace prm = qel::setup::prm;
 
 using Fault = std::optional<SetupJsonFault>;
 
-Fault FaultAt(std::string field, std::string reason) {
-    return SetupJsonFault{std::move(field), std::move(reason)};
+Fault FaultAt(std::string field, Text reason, std::vector<std::string> details = {}) {
+    return SetupJsonFault{std::move(field), reason, std::move(details)};
 }
 
 Fault ReadInteger(const Json& value, const std::string& field, int64_t low, int64_t high,
                   int64_t& out) {
-    if (!value.is_number()) return FaultAt(field, "a number is expected");
+    if (!value.is_number()) return FaultAt(field, Text::kSetupNumberExpected);
     auto integer = IntegerOf(value);
     if (!integer || *integer < low || *integer > high) {
-        return FaultAt(field, "a whole number from " + std::to_string(low) + " to " +
-                                  std::to_string(high) + " is expected");
+        return FaultAt(field, Text::kSetupWholeNumberExpected,
+                       {std::to_string(low), std::to_string(high)});
     }
     out = *integer;
     return std::nullopt;
@@ -41,13 +41,13 @@ Fault ReadNumberInto(const Json& value, const std::string& field, int64_t low, i
 }
 
 Fault ReadBool(const Json& value, const std::string& field, bool& out) {
-    if (!value.is_boolean()) return FaultAt(field, "true or false is expected");
+    if (!value.is_boolean()) return FaultAt(field, Text::kSetupTrueFalseExpected);
     out = value.get<bool>();
     return std::nullopt;
 }
 
 Fault ReadText(const Json& value, const std::string& field, std::string& out) {
-    if (!value.is_string()) return FaultAt(field, "a text in double quotes is expected");
+    if (!value.is_string()) return FaultAt(field, Text::kSetupTextExpected);
     out = value.get<std::string>();
     return std::nullopt;
 }
@@ -70,7 +70,7 @@ Fault ReadChoice(const Json& value, const std::string& field, const Choice<E> (&
         words += words.empty() ? "" : ", ";
         words += std::string("\"") + choice.word + "\"";
     }
-    return FaultAt(field, "one of " + words + " is expected");
+    return FaultAt(field, Text::kSetupChoiceExpected, {words});
 }
 
 constexpr Choice<setup::ClockSource> kClockSources[] = {
@@ -120,8 +120,7 @@ Fault ReadMultiplier(const Json& value, const std::string& field, uint8_t& code)
             return std::nullopt;
         }
     }
-    return FaultAt(field,
-                   "a multiplier such as \"2.5\" (integer part and tenths 0..15) is expected");
+    return FaultAt(field, Text::kSetupMultiplierExpected);
 }
 
 // The device: its record index, or the device name shown in the device list.
@@ -142,8 +141,8 @@ Fault ReadDevice(const Json& value, std::span<const uint8_t> image, uint8_t& ind
         names += names.empty() ? "" : ", ";
         names += std::to_string(i) + " \"" + record->name + "\"";
     }
-    return FaultAt("device", "the parameter file offers the devices " +
-                                 (names.empty() ? std::string("(none)") : names));
+    return names.empty() ? FaultAt("device", Text::kSetupNoDevices)
+                         : FaultAt("device", Text::kSetupDevicesOffered, {names});
 }
 
 struct Defaults {
@@ -194,7 +193,7 @@ template <typename Group>
 MemberReader FlagGroup(Group setup::SetupRecord::*group, const char* key,
                        std::vector<std::pair<const char*, bool Group::*>> flags) {
     return [=](const Json& v, setup::SetupRecord& r) -> Fault {
-        if (!v.is_object()) return FaultAt(key, "an object of true/false members is expected");
+        if (!v.is_object()) return FaultAt(key, Text::kSetupFlagsExpected);
         for (const auto& member : v.items()) {
             const std::string& name = member.key();
             const Json& value = member.value();
@@ -205,7 +204,7 @@ MemberReader FlagGroup(Group setup::SetupRecord::*group, const char* key,
                 found = true;
                 if (Fault fault = ReadBool(value, field, r.*group.*flag)) return fault;
             }
-            if (!found) return FaultAt(field, "unknown member");
+            if (!found) return FaultAt(field, Text::kSetupUnknownMember);
         }
         return std::nullopt;
     };
@@ -272,25 +271,29 @@ const std::vector<Member>& Members() {
 
 }  // namespace
 
+std::string ReasonText(const SetupJsonFault& fault, Language language) {
+    const auto& d = fault.details;
+    return Say(fault.reason, language,
+               {d.size() > 0 ? d[0] : "", d.size() > 1 ? d[1] : "", d.size() > 2 ? d[2] : ""});
+}
+
 SetupJsonResult SetupFromJson(const Json& root, std::span<const uint8_t> parameterImage,
                               bool gang) {
-    if (!root.is_object()) return SetupJsonFault{"", "the set-up must be one JSON object"};
-    if (!root.contains("name")) return SetupJsonFault{"name", "the setting file name is required"};
+    if (!root.is_object()) return SetupJsonFault{"", Text::kSetupNotAnObject};
+    if (!root.contains("name")) return SetupJsonFault{"name", Text::kSetupNameMissing};
     const auto device = root.find("device");
-    if (device == root.end())
-        return SetupJsonFault{"device", "the device (record index or name) is required"};
+    if (device == root.end()) return SetupJsonFault{"device", Text::kSetupDeviceMissing};
 
     auto header = prm::ReadParameterHeader(parameterImage);
-    if (!header) return SetupJsonFault{"", "the parameter file is too short"};
+    if (!header) return SetupJsonFault{"", Text::kSetupParameterFileShort};
     uint8_t deviceIndex = 0;
     if (Fault fault = ReadDevice(*device, parameterImage, deviceIndex)) return *fault;
     auto record = prm::ReadDeviceRecord(parameterImage, deviceIndex);
-    if (!record)
-        return SetupJsonFault{"device", "the device record lies outside the parameter file"};
+    if (!record) return SetupJsonFault{"device", Text::kSetupDeviceOutside};
 
     setup::SetupRecord result = FreshSetup({*header, *record}, deviceIndex);
     if (root.contains("multiplier") && root.contains("multiplier_code"))
-        return SetupJsonFault{"multiplier", "give either multiplier or multiplier_code, not both"};
+        return SetupJsonFault{"multiplier", Text::kSetupMultiplierTwice};
     for (const auto& item : root.items()) {
         const std::string& key = item.key();
         const Json& value = item.value();
@@ -298,9 +301,8 @@ SetupJsonResult SetupFromJson(const Json& root, std::span<const uint8_t> paramet
         const Member* member = nullptr;
         for (const Member& candidate : Members())
             if (key == candidate.key) member = &candidate;
-        if (!member) return SetupJsonFault{key, "unknown member"};
-        if (member->singleOnly && gang)
-            return SetupJsonFault{key, "only the single writer (dovelin-cli) uses this member"};
+        if (!member) return SetupJsonFault{key, Text::kSetupUnknownMember};
+        if (member->singleOnly && gang) return SetupJsonFault{key, Text::kSetupSingleWriterOnly};
         if (Fault fault = member->read(value, result)) return *fault;
     }
     result.multiplier = setup::MultiplierFromCode(result.multiplierCode);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "ui_texts.h"
+
 namespace qelcli {
 namespace {
 
@@ -15,7 +17,8 @@ std::optional<unsigned> SocketNumber(std::string_view text, unsigned sockets) {
 
 }  // namespace
 
-std::variant<SocketSet, std::string> ParseSocketList(std::string_view text, unsigned sockets) {
+std::variant<SocketSet, std::string> ParseSocketList(std::string_view text, unsigned sockets,
+                                                     Language language) {
     const std::string range = "1.." + std::to_string(sockets);
     SocketSet set;
     if (text == "all") {
@@ -31,11 +34,8 @@ std::variant<SocketSet, std::string> ParseSocketList(std::string_view text, unsi
         const auto first = SocketNumber(item.substr(0, dash), sockets);
         const auto last =
             dash == std::string_view::npos ? first : SocketNumber(item.substr(dash + 1), sockets);
-        if (!first || !last) {
-            return "'" + std::string(item) + "' is not a socket " + range +
-                   " or a range such as 5-8";
-        }
-        if (*last < *first) return "'" + std::string(item) + "' is a falling range";
+        if (!first || !last) return Say(Text::kSocketItemUnknown, language, {item, range});
+        if (*last < *first) return Say(Text::kSocketItemFalling, language, {item});
         for (unsigned s = *first; s <= *last; ++s) set.set(s - 1);
         if (comma == std::string_view::npos) return set;
         start = comma + 1;

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "commands/socket_set.h"
+#include "language.h"
 
 namespace qelcli {
 
@@ -14,7 +15,8 @@ using qel::commands::SocketSet;
 
 // `sockets` is the writer's socket count. Duplicates are allowed ("1,1-2"); empty items,
 // reversed ranges and numbers outside 1..sockets are faults, described in the returned text.
-std::variant<SocketSet, std::string> ParseSocketList(std::string_view text, unsigned sockets);
+std::variant<SocketSet, std::string> ParseSocketList(std::string_view text, unsigned sockets,
+                                                     Language language);
 
 // "1,3,5-8" form of a set; "" for none.
 std::string SocketListText(const SocketSet& set);

@@ -25,7 +25,6 @@ enum class Text {
     kSocketFault,
     kNoAnswer,
     kLinkFailed,
-    kLinkHint,
     kSessionOpenFailed,
     kInterrupted,
     kWriterBusyWaiting,
@@ -48,6 +47,23 @@ enum class Text {
     kSettingForSingleWriter,
     kSetupFileFault,
     kSetupRefused,
+    kSetupNumberExpected,
+    kSetupWholeNumberExpected,
+    kSetupTrueFalseExpected,
+    kSetupTextExpected,
+    kSetupChoiceExpected,
+    kSetupMultiplierExpected,
+    kSetupDevicesOffered,
+    kSetupNoDevices,
+    kSetupFlagsExpected,
+    kSetupUnknownMember,
+    kSetupMultiplierTwice,
+    kSetupSingleWriterOnly,
+    kSetupNotAnObject,
+    kSetupNameMissing,
+    kSetupDeviceMissing,
+    kSetupParameterFileShort,
+    kSetupDeviceOutside,
     kWrote,
     kLoadNotStarted,
     kLoadFileKind,
@@ -58,6 +74,7 @@ enum class Text {
     kLoadMalformed,
     kLoadNoData,
     kLoadUnknown,
+    kLoadNoAnswer,
     kListSummary,
     kImageSummary,
     kDownloaded,
@@ -73,6 +90,9 @@ enum class Text {
     kSettingNotDeleted,
     kSettingBuilt,
     kBadSocketList,
+    kSocketItemUnknown,
+    kSocketItemFalling,
+    kUsageHint,
     kSerialSyntax,
     kSocketNotDone,
     kSignatureMismatch,
@@ -89,9 +109,7 @@ enum class Text {
     kPrmMissingForSetting,
     kNoDefaultSetting,
     kAlreadyDefault,
-    kSlotEmpty,
     kImageCrcMismatch,
-    kNoStoredImage,
     // Device commands.
     kSocketNotFitted,
     kNoSocketChosen,
@@ -138,6 +156,18 @@ enum class Text {
     kLabelSlot,
     kCount,  // number of texts, not a text
 };
+
+// What a text is, and so which form it has.
+enum class TextKind {
+    kAdvice,  // a failure or a warning: what happened, then what to do
+    kNote,    // information that asks for nothing
+    kReport,  // the summary of what was done
+    kPart,    // a reason set into an advice
+    kFrame,   // frames a text of the writer or of the set-up rules, which says what to do
+    kLabel,   // a field name or a short word in a table
+};
+
+TextKind KindOf(Text id);
 
 std::string_view TextOf(Text id, Language language);
 

@@ -20,7 +20,7 @@ TEST(SocketList, ReadsNumbersRangesAndAll) {
         {"+1", 8, nullptr},    {"1 ", 8, nullptr},
     };
     for (const Case& c : cases) {
-        auto parsed = ParseSocketList(c.text, c.sockets);
+        auto parsed = ParseSocketList(c.text, c.sockets, Language::kEnglish);
         if (c.set == nullptr) {
             EXPECT_TRUE(std::holds_alternative<std::string>(parsed)) << c.text;
             continue;

@@ -49,7 +49,8 @@ TEST(SetupJson, BuildsTheSampleSettingByteForByte) {
     ASSERT_EQ(expected.size(), 16384u);
     auto setup = SetupFromJson(Parse(kFamily1), prm, true);
     ASSERT_TRUE(std::holds_alternative<qel::setup::SetupRecord>(setup))
-        << std::get<SetupJsonFault>(setup).field << ": " << std::get<SetupJsonFault>(setup).reason;
+        << std::get<SetupJsonFault>(setup).field << ": "
+        << ReasonText(std::get<SetupJsonFault>(setup), Language::kEnglish);
 
     std::vector<uint8_t> image(16384, 0);
     auto built =
@@ -102,7 +103,12 @@ TEST(SetupJson, MistakesNameTheirMember) {
         ASSERT_TRUE(std::holds_alternative<SetupJsonFault>(setup)) << c.json;
         const auto& fault = std::get<SetupJsonFault>(setup);
         EXPECT_EQ(fault.field, c.field) << c.json;
-        EXPECT_FALSE(fault.reason.empty());
+        // Every placeholder of the reason is filled, in either language.
+        for (Language language : {Language::kEnglish, Language::kJapanese}) {
+            const std::string reason = ReasonText(fault, language);
+            EXPECT_FALSE(reason.empty()) << c.json;
+            EXPECT_EQ(reason.find('{'), std::string::npos) << reason;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The texts the operator reads, and the exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -33,6 +34,38 @@ TEST(UiTexts, EveryTextExistsInBothLanguagesWithTheSamePlaceholders) {
         EXPECT_FALSE(japanese.empty()) << "text " << id;
         EXPECT_EQ(Placeholders(english), Placeholders(japanese))
             << "text " << id << ": " << english;
+    }
+}
+
+bool HasNonAscii(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+// The sentence after the last full stop before the end.
+std::string_view LastSentence(std::string_view text) {
+    const size_t stop = text.substr(0, text.size() - 1).rfind(". ");
+    return stop == std::string_view::npos ? text : text.substr(stop + 2);
+}
+
+// Every text is translated, and every advice (a failure or a warning) ends with what to do: in
+// English a last sentence that starts with an instruction, in Japanese a closing 下さい. A new
+// text that only says what went wrong, or whose Japanese was left in English, fails here.
+TEST(UiTexts, EveryTextIsTranslatedAndEveryAdviceEndsWithWhatToDo) {
+    const std::set<std::string_view> instructions = {
+        "Build", "Check", "Choose",   "Connect", "Correct", "Download", "Free",    "Give", "Make",
+        "Name",  "Read",  "Register", "Run",     "Send",    "Update",   "Upgrade", "Use",  "Wait"};
+    const std::string_view request = "下さい。";
+    for (int id = 0; id < int(Text::kCount); ++id) {
+        const auto english = TextOf(Text(id), Language::kEnglish);
+        const auto japanese = TextOf(Text(id), Language::kJapanese);
+        SCOPED_TRACE(english);
+        EXPECT_NE(english, japanese);
+        EXPECT_TRUE(HasNonAscii(japanese)) << japanese;
+        if (KindOf(Text(id)) != TextKind::kAdvice) continue;
+        ASSERT_TRUE(english.ends_with('.'));
+        const auto last = LastSentence(english);
+        EXPECT_TRUE(instructions.contains(last.substr(0, last.find(' ')))) << last;
+        EXPECT_TRUE(japanese.ends_with(request)) << japanese;
     }
 }
 
