@@ -225,7 +225,7 @@ void MainWindow::BuildView() {
     }
     ui_->statusLine->setFixedWidth(valueWidth);
     // Room for a progress line with its elapsed time.
-    ui_->traceBox->setMinimumWidth(fontMetrics().horizontalAdvance(QString(46, QLatin1Char('n'))));
+    ui_->traceBox->setMinimumWidth(fontMetrics().horizontalAdvance(QString(54, QLatin1Char('n'))));
 
     // The single writer's window has no serial-number group and no socket row; its first
     // set-up row names the supply voltage.

@@ -1,7 +1,9 @@
 #include "writer_choice_dialog.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "ui_writer_choice_dialog.h"
 
@@ -17,6 +19,8 @@ constexpr Bilingual kDescriptionColumn{"Description", "説明"};
 // A USB writer without a serial number cannot be named to the library.
 constexpr Bilingual kNoSerial{"(no serial number: cannot be chosen)",
                               "(シリアル番号なし: 選択できません)"};
+
+constexpr int kWidestList = 900;
 
 QString Text(const Bilingual& text, Language language) {
     return QString::fromUtf8(text.In(language));
@@ -51,9 +55,10 @@ WriterChoiceDialog::WriterChoiceDialog(const ShellVariant& variant, Language lan
     connect(ui_->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui_->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ui_->writerList, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
-    // Room for every row and both columns without scrolling for a handful of writers.
-    const int width = ui_->writerList->columnWidth(0) + ui_->writerList->columnWidth(1) + 48;
-    ui_->writerList->setMinimumWidth(std::min(width, 900));
+    // Room for both columns and for the prompt on one line, within a small screen.
+    const int columns = ui_->writerList->columnWidth(0) + ui_->writerList->columnWidth(1) + 48;
+    const int prompt = ui_->promptLabel->fontMetrics().horizontalAdvance(Text(kPrompt, language));
+    ui_->writerList->setMinimumWidth(std::min(std::max(columns, prompt + 8), kWidestList));
 }
 
 WriterChoiceDialog::~WriterChoiceDialog() = default;
