@@ -9,10 +9,16 @@
 #include <QTest>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "file_dialogs.h"
 #include "qel_window_adapter.h"
+#include "setup_command.h"
+#include "setup_dialog.h"
 
 namespace qelshell::testing {
 
@@ -61,6 +67,47 @@ class MainStandIn {
   private:
     NotifyReceiver receiver_;
     QelWindowAdapter adapter_;
+};
+
+// "ｾﾚｸﾄ" answered by script.
+class ScriptedLists final : public FileDialogs {
+  public:
+    std::optional<std::string> OpenFile(const FileChoice&) override { return {}; }
+    std::optional<std::string> SaveFile(const FileChoice&) override { return {}; }
+    std::optional<StoredSetResult> StoredSets(const StoredSetInputs& inputs) override {
+        asked.push_back(inputs);
+        return answer;
+    }
+    bool LogHistory(const qel::commands::LogHistory&) override { return false; }
+    std::vector<StoredSetInputs> asked;
+    std::optional<StoredSetResult> answer;
+};
+
+// The Setup command's dialog, shown for real and operated by a script once the writer's setting
+// has filled it.
+class ScriptedSetupRunner final : public SetupDialogRunner {
+  public:
+    using Script = std::function<void(SetupDialog&)>;
+    ScriptedSetupRunner(MessageBoxes& boxes, Script script)
+        : boxes_(boxes), script_(std::move(script)) {}
+    SetupDialogEnd RunSetupDialog(const SetupDialogInputs& inputs) override {
+        ++runs;
+        opened = inputs;
+        SetupDialog dialog(inputs, boxes_, lists_);
+        dialog.show();
+        for (int i = 0; i < 600 && dialog.isVisible() && !dialog.flow().Loaded(); ++i) {
+            QTest::qWait(25);
+        }
+        if (dialog.isVisible()) script_(dialog);
+        return dialog.end();
+    }
+    int runs = 0;
+    SetupDialogInputs opened;
+
+  private:
+    MessageBoxes& boxes_;
+    Script script_;
+    ScriptedLists lists_;
 };
 
 }  // namespace qelshell::testing

@@ -16,19 +16,6 @@ using namespace qelshell::testing;
 
 namespace {
 
-class NoLists final : public FileDialogs {
-  public:
-    std::optional<std::string> OpenFile(const FileChoice&) override { return {}; }
-    std::optional<std::string> SaveFile(const FileChoice&) override { return {}; }
-    std::optional<StoredSetResult> StoredSets(const StoredSetInputs& inputs) override {
-        asked.push_back(inputs);
-        return answer;
-    }
-    bool LogHistory(const qel::commands::LogHistory&) override { return false; }
-    std::vector<StoredSetInputs> asked;
-    std::optional<StoredSetResult> answer;
-};
-
 SetupDialogInputs InputsFor(SessionBlock* session) {
     SetupDialogInputs inputs;
     inputs.variant = &kGangShell;
@@ -49,7 +36,7 @@ class SetupDialogTest : public QObject {
         MainStandIn main;
         QVERIFY(main.Open());
         ScriptedBoxes boxes;
-        NoLists lists;
+        ScriptedLists lists;
         SetupDialog dialog(InputsFor(main.session), boxes, lists);
         dialog.show();
         QVERIFY(!main.Owns());
@@ -78,7 +65,7 @@ class SetupDialogTest : public QObject {
         MainStandIn main;
         QVERIFY(main.Open());
         ScriptedBoxes boxes;
-        NoLists lists;
+        ScriptedLists lists;
         SetupDialog dialog(InputsFor(main.session), boxes, lists);
         dialog.show();
         QTRY_VERIFY_WITH_TIMEOUT(dialog.flow().Loaded(), 15000);
@@ -100,7 +87,7 @@ class SetupDialogTest : public QObject {
         MainStandIn main;
         QVERIFY(main.Open());
         ScriptedBoxes boxes;
-        NoLists lists;
+        ScriptedLists lists;
         SetupDialog dialog(InputsFor(main.session), boxes, lists);
         dialog.show();
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty(), 15000);
@@ -120,7 +107,7 @@ class SetupDialogTest : public QObject {
         QVERIFY(main.Open());
         main.session->DefaultSetPresent = 0;
         ScriptedBoxes boxes;
-        NoLists lists;
+        ScriptedLists lists;
         StoredSetResult picked;
         picked.number = 1;
         picked.settingName = "family1-demo";
