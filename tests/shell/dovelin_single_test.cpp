@@ -73,6 +73,30 @@ class DovelinTest : public QObject {
                  qPrintable(window.traceText()));
     }
 
+    // A target that fails the EPV: one message with the record's own text, back to idle and
+    // ready for the next target.
+    void epvFailure() {
+        SimulatedWriter writer({"--writer-version", "2.05", "--target-fault", "1:43"}, false);
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        MainWindow window(kSingleShell, Language::English, WindowOptions{"t", true, true}, &boxes);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 5000);
+        window.action(kCmdEpv)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 5000);
+        QCOMPARE(boxes.shown.size(), size_t(1));
+        QVERIFY2(QString::fromStdString(boxes.shown[0]).startsWith("Dovelin|"),
+                 boxes.shown[0].c_str());
+        const QString text = QString::fromStdString(boxes.shown[0]).mid(8);
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(window.traceText().contains(text.trimmed()), qPrintable(window.traceText()));
+        QVERIFY(window.engine().State().deviceReady);
+        QVERIFY(window.action(kCmdEpv)->isEnabled());
+        QVERIFY(!window.engine().State().linkLost);
+    }
+
     // The writer never answers the start exchange: after five seconds the time-out message,
     // the window and trace kept, Reconnect offered.
     void startTimeOut() {
@@ -83,9 +107,10 @@ class DovelinTest : public QObject {
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty(), 15000);
         QVERIFY2(boxes.shown.size() == 1, Joined(boxes.shown).c_str());
-        QCOMPARE(QString::fromStdString(boxes.shown[0]),
-                 QString::fromUtf8("Dovelin|A time-out occurred. Confirm Power switch configuration "
-                             "\nRestart a target and the GUI"));
+        QCOMPARE(
+            QString::fromStdString(boxes.shown[0]),
+            QString::fromUtf8("Dovelin|A time-out occurred. Confirm Power switch configuration "
+                              "\nRestart a target and the GUI"));
         QVERIFY(window.engine().State().linkLost);
         QVERIFY(window.action(kCmdReconnect)->isEnabled());
         QVERIFY(!window.action(kCmdEpv)->isEnabled());
