@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots for the README: the operator's window of both programs, in English and Japanese,
 # after an EPV on a simulated gang writer and after the start on a simulated single writer, their
-# About boxes, and the serial-number dialogs (gang: also the window after a serial-number EPV).
+# About boxes, the serial-number dialogs (gang: also the window after a serial-number EPV), the
+# stored-setting list (gang) and the log history (single, with a log kept by the writer).
 # Runs the window under xvfb-run against writer-sim; writes docs/*.png.
 source "$(dirname "$0")/common.sh"
 cd "$QEL_ROOT"
@@ -43,4 +44,12 @@ shot gang kestrin-screens en_US.UTF-8 en --epv --serial --setup "$GANG_SETUPS"
 shot gang kestrin-screens ja_JP.UTF-8 ja --epv --serial --setup "$GANG_SETUPS"
 shot single dovelin-screens en_US.UTF-8 en --serial --setup 1=family1-single
 shot single dovelin-screens ja_JP.UTF-8 ja --serial --setup 1=family1-single
+shot gang kestrin-screens en_US.UTF-8 en --files
+shot gang kestrin-screens ja_JP.UTF-8 ja --files
+# The single writer's log as it reads it at start: OK and NG counts and its last 31 NG results.
+history="$(for i in $(seq 1 31); do echo $((40 + i % 6)); done | paste -sd,)"
+mkdir -p "$WORK/state-single"
+printf 'ok=1250\nng=34\nhistory=%s\n' "$history" >"$WORK/state-single/log"
+shot single dovelin-screens en_US.UTF-8 en --files
+shot single dovelin-screens ja_JP.UTF-8 ja --files
 ls -l docs/*.png

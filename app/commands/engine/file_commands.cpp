@@ -121,8 +121,7 @@ void FileCommands::RegisterParameterFile() {
     engine_.Send(RequestKind::kPrmSend);
 }
 
-StoredSetInputs FileCommands::ListInputs(StoredSetMode mode) const {
-    const SessionBlock& session = *engine_.Session();
+StoredSetInputs StoredSetInputsOf(const SessionBlock& session, StoredSetMode mode) {
     StoredSetInputs inputs;
     inputs.mode = mode;
     for (const qel::commands::StoredSlot& slot : qel::commands::StoredSlots(session)) {
@@ -177,7 +176,7 @@ void FileCommands::DownloadSetting() {
         Show(BoxIcon::Error, TextOf(FileText::SetPrmAbsent, language_));
         return;
     }
-    auto chosen = dialogs_->StoredSets(ListInputs(StoredSetMode::Register));
+    auto chosen = dialogs_->StoredSets(StoredSetInputsOf(*session, StoredSetMode::Register));
     if (!chosen || chosen->number < 1 || chosen->number > kStoredSetRows) return;
     session->ActiveSetNumber = uint8_t(chosen->number);
     qel::commands::FillSetSend(*session, file.image, chosen->number);
@@ -188,7 +187,7 @@ void FileCommands::UploadSetting() {
     SessionBlock* session = engine_.Session();
     if (!session) return engine_.Send(RequestKind::kSetUpload);
     engine_.ClearDisplay();
-    auto chosen = dialogs_->StoredSets(ListInputs(StoredSetMode::Fetch));
+    auto chosen = dialogs_->StoredSets(StoredSetInputsOf(*session, StoredSetMode::Fetch));
     if (!chosen || chosen->number < 1 || chosen->number > kStoredSetRows ||
         chosen->fetchPath.empty()) {
         return;
@@ -203,7 +202,7 @@ void FileCommands::DeleteSetting() {
     SessionBlock* session = engine_.Session();
     if (!session) return engine_.Send(RequestKind::kSetDelete);
     engine_.ClearDisplay();
-    auto chosen = dialogs_->StoredSets(ListInputs(StoredSetMode::Delete));
+    auto chosen = dialogs_->StoredSets(StoredSetInputsOf(*session, StoredSetMode::Delete));
     if (!chosen || chosen->number < 1 || chosen->number > kStoredSetRows) return;
     // The operator's delete removes the chosen slot, whatever an earlier repair left behind.
     qel::commands::FillSetDelete(*session, chosen->number);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <commands/request_table.h>
+#include <devctl/qel.h>
 
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ class SessionEngine;
 // no dot, else everything after its last dot replaced. Dots in folder names do not count.
 std::string WithSetExtension(const std::string& path);
 
+// The stored-setting list's rows and default from the writer's lists in the session.
+StoredSetInputs StoredSetInputsOf(const SessionBlock& session, StoredSetMode mode);
+
 class FileCommands {
   public:
     FileCommands(const ShellVariant& variant, Language language, SessionEngine& engine,
@@ -39,7 +43,6 @@ class FileCommands {
     std::optional<qel::commands::RequestKind> Finished(qel::commands::RequestKind kind);
 
   private:
-    StoredSetInputs ListInputs(StoredSetMode mode) const;
     void WriteFetchedSetting();
     void Show(BoxIcon icon, const std::string& text);
 

@@ -16,6 +16,8 @@
 #include "about_box.h"
 #include "command_table.h"
 #include "compiled_variant.h"
+#include "file_dialogs.h"
+#include "log_history_dialog.h"
 #include "main_window.h"
 #include "message_boxes.h"
 #include "serial_commands.h"
@@ -25,6 +27,7 @@
 #include "setup_command.h"
 #include "setup_dialog.h"
 #include "socket_cell.h"
+#include "stored_set_dialog.h"
 #include "system_language.h"
 
 namespace {
@@ -158,6 +161,53 @@ bool SaveSetupDialog(qelshell::MainWindow& window, PrintedBoxes& boxes, unsigned
     return saved;
 }
 
+// The file commands' dialogs photographed as the commands open them, then cancelled.
+class PhotographedDialogs final : public qelshell::FileDialogs {
+  public:
+    PhotographedDialogs(QWidget* window, PrintedBoxes& boxes, QString base)
+        : window_(window), boxes_(boxes), base_(std::move(base)) {}
+    std::optional<std::string> OpenFile(const qelshell::FileChoice&) override { return {}; }
+    std::optional<std::string> SaveFile(const qelshell::FileChoice&) override { return {}; }
+    std::optional<qelshell::StoredSetResult> StoredSets(
+        const qelshell::StoredSetInputs& inputs) override {
+        qelshell::StoredSetDialog dialog(inputs, qelshell::SystemLanguage(), boxes_, window_);
+        dialog.show();
+        saved = Save(dialog, base_ + QStringLiteral("-sets.png"));
+        done = true;
+        return {};
+    }
+    bool LogHistory(const qel::commands::LogHistory& log) override {
+        qelshell::LogHistoryDialog dialog(log, qelshell::SystemLanguage(), boxes_, kVariant.product,
+                                          window_);
+        dialog.show();
+        saved = Save(dialog, base_ + QStringLiteral("-log.png"));
+        done = true;
+        return false;
+    }
+    bool done = false;
+    bool saved = false;
+
+  private:
+    QWidget* window_;
+    PrintedBoxes& boxes_;
+    QString base_;
+};
+
+// Gang: the stored-setting list as the setting file upload opens it. Single: the log history
+// dialog with what the writer counted.
+bool FileShots(qelshell::MainWindow& window, const QString& base, PrintedBoxes& boxes) {
+    PhotographedDialogs dialogs(&window, boxes, base);
+    window.UseFileDialogs(dialogs);
+    window.action(kVariant.gang ? qelshell::kCmdSetUpload : qelshell::kCmdLogHistory)->trigger();
+    if (!WaitFor([&] { return dialogs.done; }, 30000)) {
+        std::fprintf(stderr, "the file command opened no dialog; trace:\n%s\n",
+                     qPrintable(window.traceText()));
+        return false;
+    }
+    WaitFor([&] { return window.engine().State().idle; }, 30000);
+    return dialogs.saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,7 +229,11 @@ int main(int argc, char** argv) {
                                    QStringLiteral("photograph the setup dialog on stored settings "
                                                   "(slot=name, comma separated)"),
                                    QStringLiteral("SLOTS"));
-    parser.addOptions({writer, prefix, epv, serial, setup});
+    const QCommandLineOption files(
+        QStringLiteral("files"),
+        QStringLiteral(
+            "photograph only the stored-setting list (gang) or the log history (single)"));
+    parser.addOptions({writer, prefix, epv, serial, setup, files});
     parser.process(app);
 
     PrintedBoxes boxes;
@@ -211,6 +265,7 @@ int main(int argc, char** argv) {
         }
     }
     const QString base = parser.value(prefix);
+    if (parser.isSet(files)) return FileShots(window, base, boxes) && boxes.shown == 0 ? 0 : 1;
     bool ok = Save(window, base + QStringLiteral(".png"));
     qelshell::AboutBox about(kVariant, engine.About(), &window);
     about.show();

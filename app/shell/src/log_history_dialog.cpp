@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <algorithm>
 
 #include "file_texts.h"
 #include "ui_log_history_dialog.h"
@@ -58,6 +60,13 @@ void LogHistoryDialog::Show() {
         new QTreeWidgetItem(ui_->historyList, {QString::fromStdString(row.number),
                                                QString::fromStdString(row.message).trimmed()});
     }
+    // The whole status texts without cutting, up to what a 1366-pixel screen holds.
+    QTreeWidget* list = ui_->historyList;
+    list->resizeColumnToContents(1);
+    const int wanted = list->columnWidth(0) + list->columnWidth(1) +
+                       list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth() + 8;
+    list->setMinimumWidth(std::min(std::max(list->minimumWidth(), wanted), 1200));
+    list->setMinimumHeight(list->sizeHintForRow(0) * 12 + list->header()->sizeHint().height());
     const bool on = view_.ButtonsEnabled() && !view_.Cleared();
     ui_->clearButton->setEnabled(on);
     ui_->saveButton->setEnabled(on);
