@@ -37,7 +37,8 @@ struct FamilyRule {
     // "Read disabled" also needs the parameter image's capability byte and a device other than
     // the one whose signature cannot be read-protected.
     bool readNeedsCapability;
-    // A fresh setting shows "0" in the reset vector; an edited one shows its stored address.
+    // A fresh setting shows "0" in the reset vector (an edited one shows its stored address
+    // wherever the edit is enabled).
     bool showsResetVector;
     ProtectionRule protection;
     OscillatorRule oscillator;

@@ -277,10 +277,6 @@ bool SetupDialogState::FillFromSetting(std::span<const uint8_t> parameterImage,
                        unused);
         }
         record_.security = qel::setup::SecurityChecksFromByte(family, security);
-        if (rule_->showsResetVector) {
-            record_.resetVectorText = Format("%02X%02X%02X", u8(set::kResetVector + 2),
-                                             u8(set::kResetVector + 1), u8(set::kResetVector));
-        }
     }
     // An existing setting keeps its clock.
     controls_.oscillators.enabled = false;
@@ -317,6 +313,12 @@ bool SetupDialogState::FillFromSetting(std::span<const uint8_t> parameterImage,
             std::to_string(uint32_t(le32(set::kExtensionWaitTime)) / 1000);
     }
     ApplyFamilyRule();
+    // Wherever the operator may type a reset vector, the stored one is shown: an empty edit
+    // would store 0 on OK and lose it.
+    if (controls_.resetVectorEnabled) {
+        record_.resetVectorText = Format("%02X%02X%02X", u8(set::kResetVector + 2),
+                                         u8(set::kResetVector + 1), u8(set::kResetVector));
+    }
     SelectPositions();
     return true;
 }

@@ -235,3 +235,34 @@ TEST(SetupDialogEdges, EarlierLayoutIsConvertedBeforeTheDeviceIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored reset vector is shown wherever the edit is offered, so OK keeps it.
+TEST(SetupDialogEdges, StoredResetVectorShownWhereTheEditIsOffered) {
+    struct Case {
+        uint8_t subKind;
+        bool offered;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {3, true, "001234"}, {18, true, "001234"}, {4, false, ""}, {1, false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.subKind));
+        std::vector<uint8_t> parameters = LoadSample("family1.prs");
+        std::vector<uint8_t> setting = LoadSample("family1.set");
+        ASSERT_EQ(setting.size(), 16384u);
+        parameters[53] = c.subKind;
+        setting[85] = c.subKind;
+        setting[101] = 0x34;
+        setting[102] = 0x12;
+        setting[103] = 0x00;
+        SetupDialogState state(WriterVariant::kGang);
+        ASSERT_TRUE(state.FillFromSetting(
+            parameters, qel::setup::SettingImageSpan(setting.data(), 16384), Quiet()));
+        EXPECT_EQ(state.Controls().resetVectorEnabled, c.offered);
+        EXPECT_EQ(state.Record().resetVectorText, c.shown);
+    }
+}
+
+}  // namespace
