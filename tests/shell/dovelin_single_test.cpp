@@ -73,6 +73,31 @@ class DovelinTest : public QObject {
                  qPrintable(window.traceText()));
     }
 
+    // An old writer firmware is named once per run, after the first start, and blocks nothing.
+    void oldFirmwareNamedOnce() {
+        SimulatedWriter writer({"--writer-version", "2.02"}, false);
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        MainWindow window(kSingleShell, Language::English, WindowOptions{"t", false, true}, &boxes);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 5000);
+        QCOMPARE(boxes.shown,
+                 std::vector<std::string>{"Warning|Renew it because firmware version is old."});
+        QVERIFY(window.action(kCmdEpv)->isEnabled());
+
+        writer.Stop();
+        writer.Restart();
+        QVERIFY(writer.Ready());
+        window.action(kCmdBlank)->trigger();  // the old link is gone: Reconnect is offered
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().linkLost, 20000);
+        const size_t shown = boxes.shown.size();
+        window.action(kCmdReconnect)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 5000);
+        QCOMPARE(boxes.shown.size(), shown);
+    }
+
     // A target that fails the EPV: one message with the record's own text, back to idle and
     // ready for the next target.
     void epvFailure() {

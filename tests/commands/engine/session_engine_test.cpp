@@ -5,6 +5,7 @@
 #include "session_engine.h"
 
 #include <gtest/gtest.h>
+#include <result_texts.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -339,6 +340,39 @@ TEST_F(EngineTest, DeviceResultsInTheSocketCells) {
         EXPECT_EQ(view.Cells(1), kEmptyCells);  // cleared at the start
     }
     EXPECT_EQ(boxes.shown.size(), 1u);
+    engine.Close();
+}
+
+// Targets that fail the EPV: one message line per failed socket, in socket order, with the
+// target's status text; a target that did not answer (44) shows the None tile, any other code the
+// darkened unit; the others stay OK and the window is ready for the next targets.
+TEST_F(EngineTest, FailedTargetsByTheirCodes) {
+    ServedWriter served("family1.set", "family1.prs", [](sim::WriterOptions& options) {
+        options.faults.targets.push_back(sim::TargetFault{2, 0, 43, false});
+        options.faults.targets.push_back(sim::TargetFault{4, 0, 44, false});
+    });
+    ASSERT_TRUE(served.Ready());
+    engine.Open(&window, "t");
+    ASSERT_TRUE(Pump([&] { return view.state.deviceReady; }));
+    ASSERT_TRUE(Settle());
+
+    ASSERT_TRUE(Run(RequestKind::kEpv));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0],
+              std::string("Kestrin|KV 2 : ") + qel::messages::TargetStatusText(43, true) +
+                  "  \nKV 4 : " + qel::messages::TargetStatusText(44, true) + "  \n");
+    for (size_t i = 0; i < 8; ++i) {
+        const bool failed = i == 1 || i == 3;
+        EXPECT_EQ(view.cells[i][2], failed ? "NG" : "OK") << i;
+        EXPECT_EQ(view.pictures[i], i == 1   ? SocketPicture::Failed
+                                    : i == 3 ? SocketPicture::Absent
+                                             : SocketPicture::Normal)
+            << i;
+    }
+    EXPECT_TRUE(view.state.idle);
+    EXPECT_TRUE(view.state.deviceReady);
+    EXPECT_FALSE(view.state.menusGreyed);
+    EXPECT_EQ(engine.Session()->ButtonMask, 0);  // released again for the next press
     engine.Close();
 }
 
