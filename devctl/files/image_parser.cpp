@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/hex_digits.h"
 #include "files/image_record.h"
 #include "util/byte_io.h"
 
@@ -75,6 +76,7 @@ inline uint32_t ImageTextParser::Step(bool& ended) {
     if (pos_ >= view_.size()) return EndOfText(ended);
     const uint8_t lead = view_[pos_];
     if (lead != ':' && lead != 'S') return SkipBlankLine();
+    if (ReadUsualDataRecord(lead)) return QelOK;
 
     ByteReader reader(view_.subspan(pos_ + 1));
     DecodedRecord record;
@@ -126,22 +128,88 @@ inline uint32_t ImageTextParser::ApplyData(uint64_t address, const DecodedRecord
     const size_t size = record.data.size();
     if (address >= kAddressSpace || address + size > kAddressSpace) return Fail(QelHEX_ADDRESS);
     if (!record.checksumMatches) return Fail(QelHEX_CHECKSUM);
-    if (size == 0) return QelOK;    // writes nothing, so it does not widen the range
+    if (size == 0) return QelOK;  // writes nothing, so it does not widen the range
+    CopyData(uint32_t(address), record.data.data(), size);
+    return QelOK;
+}
+
+// `size` bytes at an address checked to lie in the address space, size at least 1.
+inline void ImageTextParser::CopyData(uint32_t address, const uint8_t* data, size_t size) {
     if (size == kCommonRecordSize)  // most records: a copy of known size, no call
-        std::memcpy(image_.data() + address, record.data.data(), kCommonRecordSize);
+        std::memcpy(image_.data() + address, data, kCommonRecordSize);
     else
-        std::memcpy(image_.data() + address, record.data.data(), size);
-    const uint32_t first = uint32_t(address);
+        std::memcpy(image_.data() + address, data, size);
     const uint32_t last = uint32_t(address + size - 1);
     if (!anyData_) {
-        low_ = first;
+        low_ = address;
         high_ = last;
         anyData_ = true;
     } else {
-        low_ = std::min(low_, first);
+        low_ = std::min(low_, address);
         high_ = std::max(high_, last);
     }
-    return QelOK;
+}
+
+// Most of a text is data records of one shape: S1..S3 or Intel type 00, every character a
+// digit, the checksum right, the address in range, the line end right after the record and as
+// the lines before. Such a record is read here in one go, with the same effect as the general
+// step. Anything else, faults included, is left to the general step, which reads the record
+// again and reports what is wrong with it.
+inline bool ImageTextParser::ReadUsualDataRecord(uint8_t lead) {
+    const uint8_t* at = view_.data() + pos_;
+    const size_t left = view_.size() - pos_;
+    const bool sRecord = lead == 'S';
+    const size_t head = sRecord ? 2 : 1;  // "S" and the type digit, or ":"
+    if (left < head + 2) return false;
+    size_t addressBytes = 2;
+    if (sRecord) {
+        const unsigned type = unsigned(at[1]) - '1';  // S1, S2, S3: 2, 3, 4 address bytes
+        if (type > 2) return false;
+        addressBytes = type + 2;
+    }
+    const uint16_t count = DecodeHexPairAt(at + head);
+    if ((count & kNotHexPair) != 0) return false;
+    // The bytes after the count: S-records count them; Intel adds offset, type and checksum.
+    const size_t rest = sRecord ? count : size_t(count) + 4;
+    const size_t digits = head + 2 + 2 * rest;
+    size_t lineEnd = 0;
+    if (digits < left && at[digits] == '\n' && lineEnd_ != LineEnd::CrLf)
+        lineEnd = 1;
+    else if (digits + 1 < left && at[digits] == '\r' && at[digits + 1] == '\n' &&
+             lineEnd_ != LineEnd::Lf)
+        lineEnd = 2;
+    else
+        return false;
+    uint32_t sum = count;
+    if (!DecodeHexBytes(std::span(at + head + 2, 2 * rest), std::span(scratch_).first(rest), sum))
+        return false;
+
+    uint64_t address = 0;
+    size_t size = 0;
+    const uint8_t* data = nullptr;
+    if (sRecord) {
+        if ((sum & 0xFF) != 0xFF || count < addressBytes + 1) return false;
+        const uint32_t word = uint32_t(scratch_[0]) << 24 | uint32_t(scratch_[1]) << 16 |
+                              uint32_t(scratch_[2]) << 8 | scratch_[3];
+        address = word >> (32 - 8 * addressBytes);
+        size = count - addressBytes - 1;
+        data = scratch_.data() + addressBytes;
+    } else {
+        if ((sum & 0xFF) != 0 || scratch_[2] != 0x00) return false;  // type 00 only
+        address = uint64_t(base_) + (uint32_t(scratch_[0]) << 8 | scratch_[1]);
+        size = count;
+        data = scratch_.data() + 3;
+    }
+    if (size == 0 || address + size > kAddressSpace) return false;
+
+    CopyData(uint32_t(address), data, size);
+    if (sRecord) ++sDataRecords_;
+    lastLead_ = lead;
+    countEndsText_ = false;
+    if (lineEnd_ == LineEnd::Unknown) lineEnd_ = lineEnd == 1 ? LineEnd::Lf : LineEnd::CrLf;
+    pos_ += digits + lineEnd;
+    ++line_;
+    return true;
 }
 
 // After a record: optional blanks, then a line end or the end of the text. Anything else
