@@ -1,9 +1,12 @@
 #include "read_back.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 
 #include "session_facts.h"
 #include "setup/setting_layout.h"
+#include "srecord_writer.h"
 
 namespace qel::commands {
 namespace {
@@ -29,6 +32,12 @@ ReadRange ReadRangeOf(const SessionBlock& session) {
     range.start = ImageLe32(session.SettingImage, set::kRangeStart);
     range.length = uint64_t(ImageLe32(session.SettingImage, set::kRangeEnd)) + 1;
     return range;
+}
+
+std::string ReadBackText(const uint8_t* readBuffer, const ReadRange& range) {
+    if (!readBuffer) return {};
+    const auto length = uint32_t(std::min<uint64_t>(range.length, QelREAD_BUFFER_SIZE));
+    return SRecordText(std::span(readBuffer, length), range.start, length);
 }
 
 }  // namespace qel::commands

@@ -27,4 +27,8 @@ struct ReadRange {
 };
 ReadRange ReadRangeOf(const SessionBlock& session);
 
+// The file of one socket's read: lines over `range`, the bytes from the start of the read buffer
+// (QelREAD_BUFFER_SIZE bytes). No line reads past the range's length or the buffer.
+std::string ReadBackText(const uint8_t* readBuffer, const ReadRange& range);
+
 }  // namespace qel::commands

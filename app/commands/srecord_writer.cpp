@@ -1,5 +1,6 @@
 #include "srecord_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qel::commands {
@@ -40,6 +41,15 @@ std::string SRecordText(std::span<const uint8_t> data, uint32_t start, uint32_t 
     }
     out += kEndLine;
     return out;
+}
+
+std::string UploadedImageText(const SessionBlock& session) {
+    if (!session.UploadBuffer) return {};
+    // The writer keeps the image as it was sent: from address 0, so address a is byte a of the
+    // buffer whatever the start address says.
+    const uint32_t length = std::min<uint32_t>(session.ImageLength, QelUPLOAD_BUFFER_SIZE);
+    const uint32_t start = std::min(session.ImageStartAddress, length);
+    return SRecordText(std::span(session.UploadBuffer + start, length - start), start, length);
 }
 
 }  // namespace qel::commands

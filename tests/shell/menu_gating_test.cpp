@@ -79,7 +79,7 @@ class MenuGatingTest : public QObject {
         QCOMPARE(ActionStates(window, device), QStringLiteral("11111111"));
         QVERIFY(window.action(kCmdSetup)->isEnabled());
         QVERIFY(!window.action(kCmdReconnect)->isEnabled());
-        QVERIFY(!window.action(kCmdRead)->isEnabled());  // as stored until its flow exists
+        QVERIFY(window.action(kCmdRead)->isEnabled());  // the sample setting offers the read
         // Every button but Reconnect, the last.
         QCOMPARE(idleTools, QString(idleTools.size() - 1, '1') + '0');
 

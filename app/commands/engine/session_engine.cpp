@@ -1,5 +1,6 @@
 #include "session_engine.h"
 
+#include <commands/read_back.h>
 #include <commands/session_facts.h>
 #include <commands/setup_panel.h>
 #include <commands/version_checks.h>
@@ -201,6 +202,7 @@ void SessionEngine::ClearDisplay() {
 
 void SessionEngine::Publish() {
     state_.verifyAllowed = session_ && VerifyAllowed(*session_);
+    state_.readOffered = session_ && qel::commands::ReadOffered(*session_);
     view_.ApplyCommandState(state_);
 }
 
@@ -247,8 +249,10 @@ void SessionEngine::OnNotify(uint32_t message) {
             const bool startUnanswered = !variant_.gang && !duringReset &&
                                          tracker_->request().kind == RequestKind::kStart &&
                                          record.err == QelERR_SHORT_READ;
+            const RequestKind failed = tracker_->request().kind;
             tracker_.reset();
             afterChain_.reset();
+            for (const FailureWatcher& watch : failureWatchers_) watch(failed);
             if (startUnanswered) {
                 LinkLost(TextOf(ShellText::StartTimeout, language_));
                 break;

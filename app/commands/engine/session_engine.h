@@ -65,6 +65,11 @@ class SessionEngine {
     using Finisher =
         std::function<std::optional<qel::commands::RequestKind>(qel::commands::RequestKind)>;
     void AddFinisher(Finisher finisher) { finishers_.push_back(std::move(finisher)); }
+    // A flow whose chain of requests ends when one of them fails (the engine shows why).
+    using FailureWatcher = std::function<void(qel::commands::RequestKind)>;
+    void AddFailureWatcher(FailureWatcher watcher) {
+        failureWatchers_.push_back(std::move(watcher));
+    }
     // Sends `kind` once the running chain of requests has ended successfully; dropped when a
     // request of the chain fails.
     void RunAfterChain(qel::commands::RequestKind kind) { afterChain_ = kind; }
@@ -131,6 +136,7 @@ class SessionEngine {
     std::optional<qel::commands::RequestKind> pending_;  // chosen while a quiet one ran
     std::optional<qel::commands::RequestKind> afterChain_;
     std::vector<Finisher> finishers_;
+    std::vector<FailureWatcher> failureWatchers_;
     bool singleVersionChecked_ = false;
     bool storageRepairTried_ = false;  // settings were deleted after a read fault, no start since
     bool traceOn_ = false;

@@ -32,6 +32,13 @@ constexpr RequestLines kLines[] = {
     {RequestKind::kLogClear, ">>COMMAND: Log Cnt Clear", ">>COMMAND: Log Cnt Clear Command", true},
     {RequestKind::kLists, ">>COMMAND: PRM SET List UpLoad Send",
      ">>COMMAND: PRM SET List Upload & SET Default Get Command", false},
+    {RequestKind::kStoredChecksum, ">>COMMAND: Checksum", ">>COMMAND: Checksum", true},
+    {RequestKind::kImageDownload, ">>COMMAND: Hex Download", ">>COMMAND: HEX DownLoad Command",
+     true},
+    {RequestKind::kImageUpload, ">>COMMAND: Hex UplLoad", ">>COMMAND: HEX UpLoad Command", true},
+    {RequestKind::kFirmware, ">>COMMAND: Update Firmware", ">>COMMAND: Firmware Update Command",
+     true},
+    {RequestKind::kRead, ">>COMMAND: Read Command", ">>COMMAND: Read Command", true},
     // Short exchanges the program sends by itself: nothing traced, the display left alone.
     {RequestKind::kStartButton, nullptr, nullptr, false},
     {RequestKind::kButtonMask, ">>COMMAND: Button Mask NG", nullptr, false},

@@ -30,6 +30,7 @@ struct CommandState {
     // image were known then.
     bool deviceMenu = false;
     bool verifyAllowed = false;  // the parameter image's device family can be verified
+    bool readOffered = false;    // the current setting lets the targets be read back
 };
 
 class ShellView {

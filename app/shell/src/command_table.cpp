@@ -16,14 +16,15 @@ constexpr EnableRule W = EnableRule::Writer;
 constexpr EnableRule A = EnableRule::Always;
 constexpr EnableRule D = EnableRule::Device;
 constexpr EnableRule V = EnableRule::Verify;
+constexpr EnableRule F = EnableRule::Firmware;
 
 constexpr CommandRow kCommands[] = {
     {0, kCmdHexDownload, "HEXﾌｧｲﾙ ﾀﾞｳﾝﾛｰﾄﾞ(&W)", "Download Hex File.\nDownload", kBothVariants,
      false, W},
     {0, kCmdHexUpload, "HEXﾌｧｲﾙ ｱｯﾌﾟﾛｰﾄﾞ(&U)", "Up load Hex Or S-Rec File.\nUp load", kBothVariants,
-     false, W},
+     false, D},
     {0, kCmdStoredChecksum, "ﾁｪｯｸｻﾑ表示(&S)", "Execute a dovelin memory sum check.", kBothVariants,
-     false, W},
+     false, D},
     {0, kCmdSeparator, nullptr, nullptr, kBothVariants, false, A},
     {0, kCmdPrmDownload, "ﾊﾟﾗﾒｰﾀﾌｧｲﾙﾀﾞｳﾝﾛｰﾄﾞ(&P)", "Download Parameter file.", kBothVariants, false,
      W},
@@ -39,11 +40,11 @@ constexpr CommandRow kCommands[] = {
     {0, kCmdSeparator, nullptr, nullptr, kBothVariants, false, A},
     {0, kCmdQuit, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", "Quit the application", kBothVariants, false, A},
 
-    {1, kCmdGangFirmware, "GANG ﾌｧｰﾑｳェｱ更新(&G)", "", kGangOnly, false, W},
-    {1, kCmdUnitFirmware, "KV ﾌｧｰﾑｳｪｱ更新(&S)", "", kGangOnly, false, W},
+    {1, kCmdGangFirmware, "GANG ﾌｧｰﾑｳェｱ更新(&G)", "", kGangOnly, false, F},
+    {1, kCmdUnitFirmware, "KV ﾌｧｰﾑｳｪｱ更新(&S)", "", kGangOnly, false, F},
     {1, kCmdLogHistory, "ﾛｸﾞ履歴(&L)", "", kSingleOnly, false, W},
     {1, kCmdSeparator, nullptr, nullptr, kSingleOnly, false, A},
-    {1, kCmdFirmware, "ﾌｧｰﾑｳェｱ更新(&F)", "", kSingleOnly, false, W},
+    {1, kCmdFirmware, "ﾌｧｰﾑｳェｱ更新(&F)", "", kSingleOnly, false, F},
 
     {2, kCmdBlank, "ﾌﾞﾗﾝｸﾁｪｯｸ(&B)", "Check if the target device is blank.\nBlank", kBothVariants,
      false, D},
@@ -55,7 +56,7 @@ constexpr CommandRow kCommands[] = {
      false, D},
     {2, kCmdSerialEpv, "ｼﾘｱﾙNo.付EPV(&N)", "Blank check, erase, program and verify a device.\nEPV",
      kBothVariants, false, D},
-    {2, kCmdRead, "ﾘｰﾄﾞ(&R)", "Read the target device.", kBothVariants, true, D},
+    {2, kCmdRead, "ﾘｰﾄﾞ(&R)", "Read the target device.", kBothVariants, true, EnableRule::Read},
     {2, kCmdSeparator, nullptr, nullptr, kBothVariants, false, A},
     {2, kCmdSecurity, "ｾｷｭﾘﾃｨ(&C)", "Set the security flag in the target device.\nWriteSecurity",
      kBothVariants, false, D},

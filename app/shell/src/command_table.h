@@ -49,6 +49,8 @@ enum class EnableRule : uint8_t {
     Device,     // as Writer, and the writer holds a default setting and an image
     Reconnect,  // only while the link to the writer is lost
     Verify,     // as Device, for a device family that can be read back
+    Firmware,   // a session and no operation running; also while the units need an update
+    Read,       // as Writer, and the current setting lets the targets be read back
 };
 
 struct MenuRow {

@@ -21,6 +21,7 @@
 #include "qel_window_adapter.h"
 #include "qt_file_dialogs.h"
 #include "qt_message_boxes.h"
+#include "qt_transfer_host.h"
 #include "serial_commands.h"
 #include "serial_epv.h"
 #include "session_engine.h"
@@ -30,6 +31,7 @@
 #include "shell_texts.h"
 #include "socket_cell.h"
 #include "trace_buffer.h"
+#include "transfer_commands.h"
 #include "ui_main_view.h"
 
 void InitShellResources() {
@@ -72,6 +74,22 @@ constexpr FileCommand kFileCommands[] = {
     {kCmdLogHistory, &FileCommands::ShowLogHistory},
 };
 
+// Menu commands that move images and firmware between the PC and the writer.
+struct TransferCommand {
+    int id;
+    void (TransferCommands::*run)();
+};
+
+constexpr TransferCommand kTransferCommands[] = {
+    {kCmdHexDownload, &TransferCommands::HexDownload},
+    {kCmdHexUpload, &TransferCommands::HexUpload},
+    {kCmdStoredChecksum, &TransferCommands::StoredChecksum},
+    {kCmdRead, &TransferCommands::Read},
+    {kCmdGangFirmware, &TransferCommands::GangFirmware},
+    {kCmdUnitFirmware, &TransferCommands::UnitFirmware},
+    {kCmdFirmware, &TransferCommands::UnitFirmware},
+};
+
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -110,7 +128,15 @@ MainWindow::MainWindow(const ShellVariant& variant, Language language, WindowOpt
     statusBar()->showMessage(QStringLiteral("Ready"));
     BuildView();
 
-    receiver_ = new NotifyReceiver([this](uint32_t message) { engine_->OnNotify(message); }, this);
+    receiver_ = new NotifyReceiver(
+        [this](uint32_t message) {
+            if (message == QelWM_HEX_NOTIFY) {
+                transfers_->OnLoadNotify();
+            } else {
+                engine_->OnNotify(message);
+            }
+        },
+        this);
     adapter_ = std::make_unique<QelWindowAdapter>(receiver_);
     engine_ = std::make_unique<SessionEngine>(variant_, language_, static_cast<ShellView&>(*this),
                                               *boxes_);
@@ -121,6 +147,12 @@ MainWindow::MainWindow(const ShellVariant& variant, Language language, WindowOpt
     setupRunner_ = std::make_unique<QtSetupDialogRunner>(this, *boxes_, *ownDialogs_);
     setup_ = std::make_unique<SetupCommand>(variant_, language_, *engine_, *boxes_, *setupRunner_);
     engine_->AddFinisher([this](RequestKind kind) { return setup_->Finished(kind); });
+    ownTransferHost_ = std::make_unique<QtTransferHost>(variant_, this);
+    transfers_ = std::make_unique<TransferCommands>(
+        variant_, language_, *engine_, static_cast<ShellView&>(*this), *boxes_, *ownDialogs_,
+        *ownTransferHost_, adapter_.get());
+    engine_->AddFinisher([this](RequestKind kind) { return transfers_->Finished(kind); });
+    engine_->AddFailureWatcher([this](RequestKind kind) { transfers_->Failed(kind); });
     ui_->traceCheck->setChecked(options_.traceOn);
     connect(ui_->traceCheck, &QCheckBox::toggled, this,
             [this](bool on) { engine_->SetTraceOn(on); });
@@ -151,15 +183,21 @@ MainWindow::MainWindow(const ShellVariant& variant, Language language, WindowOpt
 
 MainWindow::~MainWindow() {
     engine_.reset();  // closes the session before the adapter and its receiver go
+    transfers_.reset();
 }
 
 void MainWindow::UseFileDialogs(FileDialogs& dialogs) {
     files_->UseDialogs(dialogs);
     setupRunner_->UseLists(dialogs);
+    transfers_->UseDialogs(dialogs);
 }
 
 void MainWindow::UseSetupDialogRunner(SetupDialogRunner& runner) {
     setup_->UseRunner(runner);
+}
+
+void MainWindow::UseTransferHost(TransferHost& host) {
+    transfers_->UseHost(host);
 }
 
 void MainWindow::BuildMenus() {
@@ -279,6 +317,12 @@ void MainWindow::RunCommand(int id) {
             return;
         }
     }
+    for (const TransferCommand& command : kTransferCommands) {
+        if (command.id == id) {
+            ((*transfers_).*command.run)();
+            return;
+        }
+    }
     if (id == kCmdSetup) {
         setup_->Start();
     } else if (id == kCmdQuit) {
@@ -332,10 +376,16 @@ void MainWindow::UpdateActions() {
             case EnableRule::Verify:
                 enabled = hasLink && state_.idle && state_.deviceReady && state_.verifyAllowed;
                 break;
+            case EnableRule::Firmware:
+                enabled = !state_.linkLost && state_.idle;
+                break;
+            case EnableRule::Read:
+                enabled = hasLink && state_.idle && state_.readOffered;
+                break;
         }
         // Entries that wait for their set-up stay grey, as stored.
         if (row->initiallyGrey && row->rule != EnableRule::Reconnect &&
-            row->rule != EnableRule::Verify) {
+            row->rule != EnableRule::Verify && row->rule != EnableRule::Read) {
             enabled = false;
         }
         action->setEnabled(enabled);

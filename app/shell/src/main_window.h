@@ -28,6 +28,8 @@ namespace qelshell {
 
 class FileCommands;
 class FileDialogs;
+class TransferCommands;
+class TransferHost;
 class NotifyReceiver;
 class QtSetupDialogRunner;
 class SetupCommand;
@@ -60,6 +62,8 @@ class MainWindow final : public QMainWindow, private ShellView {
     void UseFileDialogs(FileDialogs& dialogs);
     // Tests run the Setup command's dialog themselves.
     void UseSetupDialogRunner(SetupDialogRunner& runner);
+    // Tests answer the transfer commands' own dialogs by script.
+    void UseTransferHost(TransferHost& host);
     QString traceText() const;  // includes lines not yet shown
     QString statusLine() const;
 
@@ -111,9 +115,11 @@ class MainWindow final : public QMainWindow, private ShellView {
     std::unique_ptr<QelWindowAdapter> adapter_;
     std::unique_ptr<SessionEngine> engine_;
     std::unique_ptr<FileDialogs> ownDialogs_;
+    std::unique_ptr<TransferHost> ownTransferHost_;
     std::unique_ptr<FileCommands> files_;
     std::unique_ptr<QtSetupDialogRunner> setupRunner_;
     std::unique_ptr<SetupCommand> setup_;
+    std::unique_ptr<TransferCommands> transfers_;  // ends its image load before the adapter goes
 };
 
 }  // namespace qelshell
