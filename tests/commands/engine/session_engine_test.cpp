@@ -415,7 +415,7 @@ TEST_F(EngineTest, StartButtonOnTheWriterStartsTheEpv) {
 // with one fetch, so the engine reads each record once and sees the command's end.
 TEST_F(EngineTest, MoreRecordsThanTheRingStayInStep) {
     ServedWriter served("family1.set", "family1.prs",
-                        [](sim::WriterOptions& options) { options.speed = 0.07; });
+                        [](sim::WriterOptions& options) { options.speed = 0.05; });
     ASSERT_TRUE(served.Ready());
     engine.SetTraceOn(true);
     engine.Open(&window, "t");
