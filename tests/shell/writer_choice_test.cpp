@@ -126,6 +126,30 @@ class WriterChoiceTest : public QObject {
         }
     }
 
+    // The listing asks every writer's socket whether it is alive; the window opens the chosen
+    // writer right after, and must not find it still busy with that question.
+    void listThenOpen() {
+        WriterFarm farm;
+        QVERIFY(farm.Add("a", "GANGA001"));
+        QVERIFY(farm.Add("b", "GANGB002"));
+        for (int round = 0; round < 5; ++round) {
+            AskCount ask;
+            ask.answer = size_t(round % 2);
+            const auto pick = PickWriter(DrivenWriters(), {}, ask.Asker());
+            QVERIFY(pick);
+            ScriptedBoxes boxes;
+            MainWindow window(kGangShell, Language::English,
+                              WindowOptions{pick->name, false, true, pick->title}, &boxes);
+            window.show();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                window.engine().State().deviceReady || window.engine().State().linkLost, 15000);
+            QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+            QVERIFY(window.engine().State().deviceReady);
+            QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 5000);
+            window.engine().Close();
+        }
+    }
+
     // The dialog lists serial and description per writer, starts on the first one and returns
     // the row the operator picks; a writer without serial number cannot be picked.
     void dialogRows() {
