@@ -2,7 +2,8 @@
 # Screenshots for the README: the operator's window of both programs, in English and Japanese,
 # after an EPV on a simulated gang writer and after the start on a simulated single writer, their
 # About boxes, the serial-number dialogs (gang: also the window after a serial-number EPV), the
-# stored-setting list (gang) and the log history (single, with a log kept by the writer).
+# stored-setting list (gang), the log history (single, with a log kept by the writer), the
+# program-file chooser with its security box and the socket choice for reading (gang).
 # Runs the window under xvfb-run against writer-sim; writes docs/*.png.
 source "$(dirname "$0")/common.sh"
 cd "$QEL_ROOT"
@@ -40,8 +41,8 @@ shot() {
 }
 
 GANG_SETUPS=1=family1,2=family2,3=family3
-shot gang kestrin-screens en_US.UTF-8 en --epv --serial --setup "$GANG_SETUPS"
-shot gang kestrin-screens ja_JP.UTF-8 ja --epv --serial --setup "$GANG_SETUPS"
+shot gang kestrin-screens en_US.UTF-8 en --epv --serial --setup "$GANG_SETUPS" --transfers
+shot gang kestrin-screens ja_JP.UTF-8 ja --epv --serial --setup "$GANG_SETUPS" --transfers
 shot single dovelin-screens en_US.UTF-8 en --serial --setup 1=family1-single
 shot single dovelin-screens ja_JP.UTF-8 ja --serial --setup 1=family1-single
 shot gang kestrin-screens en_US.UTF-8 en --files

@@ -3,6 +3,7 @@
 // scripts/screenshots.sh under xvfb-run against writer-sim; message boxes are printed, not shown.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include "log_history_dialog.h"
 #include "main_window.h"
 #include "message_boxes.h"
+#include "program_file_dialog.h"
 #include "serial_commands.h"
 #include "serial_epv_dialog.h"
 #include "serial_settings_dialog.h"
@@ -27,8 +29,11 @@
 #include "setup_command.h"
 #include "setup_dialog.h"
 #include "socket_cell.h"
+#include "socket_choice.h"
+#include "socket_choice_dialog.h"
 #include "stored_set_dialog.h"
 #include "system_language.h"
+#include "transfer_texts.h"
 
 namespace {
 
@@ -208,6 +213,27 @@ bool FileShots(qelshell::MainWindow& window, const QString& base, PrintedBoxes& 
     return dialogs.saved;
 }
 
+// The program-file chooser with its security box, in the demo image's folder; gang: the socket
+// choice for reading as the writer's fitted sockets offer it, two of them ticked.
+bool TransferShots(qelshell::MainWindow& window, const QString& base) {
+    const qelshell::Language language = qelshell::SystemLanguage();
+    qelshell::ProgramFileDialog chooser(qelshell::ProgramFileFilters(language), &window);
+    chooser.setDirectory(QStringLiteral(QEL_DEMO_DIR));
+    chooser.show();
+    WaitFor([] { return false; }, 800);  // the folder listing fills in
+    bool ok = Save(chooser, base + QStringLiteral("-program-file.png"));
+    chooser.close();
+    if (!kVariant.gang) return ok;
+    qelshell::SocketChoiceDialog sockets(
+        qelshell::OfferedSockets(*window.engine().Session(), QelSOCKETS), &window);
+    sockets.box(1)->setChecked(true);
+    sockets.box(4)->setChecked(true);
+    sockets.show();
+    ok = Save(sockets, base + QStringLiteral("-read-sockets.png")) && ok;
+    sockets.close();
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,7 +259,10 @@ int main(int argc, char** argv) {
         QStringLiteral("files"),
         QStringLiteral(
             "photograph only the stored-setting list (gang) or the log history (single)"));
-    parser.addOptions({writer, prefix, epv, serial, setup, files});
+    const QCommandLineOption transfers(
+        QStringLiteral("transfers"),
+        QStringLiteral("photograph the program-file chooser and (gang) the socket choice"));
+    parser.addOptions({writer, prefix, epv, serial, setup, files, transfers});
     parser.process(app);
 
     PrintedBoxes boxes;
@@ -272,6 +301,7 @@ int main(int argc, char** argv) {
     ok = Save(about, base + QStringLiteral("-about.png")) && ok;
     about.close();
     if (parser.isSet(serial)) ok = SerialShots(window, base, boxes) && ok;
+    if (parser.isSet(transfers)) ok = TransferShots(window, base) && ok;
     for (const QString& entry : parser.value(setup).split(',', Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split('=');
         ok =
