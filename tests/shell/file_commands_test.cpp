@@ -269,6 +269,9 @@ class FileCommandsTest : public QObject {
         QVERIFY(Settled(window));
         QCOMPARE(files.listInputs.back().mode, StoredSetMode::Delete);
         QVERIFY(!Slot(window, 1)->used);
+        // Nothing left to fetch or delete.
+        QVERIFY(!window.action(kCmdSetUpload)->isEnabled());
+        QVERIFY(!window.action(kCmdSetDelete)->isEnabled());
     }
 };
 

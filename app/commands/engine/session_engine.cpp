@@ -565,6 +565,7 @@ void SessionEngine::LinkLost(const std::string& message, bool show) {
     state_.linkLost = true;
     state_.menusGreyed = false;
     state_.deviceMenu = false;
+    state_.settingsStored = false;
     Publish();
 }
 
@@ -575,6 +576,7 @@ void SessionEngine::BackToIdle() {
     state_.deviceReady = DeviceReadyNow();
     state_.menusGreyed = false;
     state_.deviceMenu = state_.deviceReady;
+    state_.settingsStored = session_ && session_->SetCount != 0;
     quiet_ = false;
     Publish();
     RunPending();

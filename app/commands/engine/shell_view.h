@@ -29,8 +29,9 @@ struct CommandState {
     // The device menu as the last command's end left it: on when a default setting and an
     // image were known then.
     bool deviceMenu = false;
-    bool verifyAllowed = false;  // the parameter image's device family can be verified
-    bool readOffered = false;    // the current setting lets the targets be read back
+    bool verifyAllowed = false;   // the parameter image's device family can be verified
+    bool readOffered = false;     // the current setting lets the targets be read back
+    bool settingsStored = false;  // the writer holds at least one setting file
 };
 
 class ShellView {

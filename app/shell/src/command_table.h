@@ -51,6 +51,7 @@ enum class EnableRule : uint8_t {
     Verify,     // as Device, for a device family that can be read back
     Firmware,   // a session and no operation running; also while the units need an update
     Read,       // as Writer, and the current setting lets the targets be read back
+    Stored,     // as Writer, while the writer holds a setting file
 };
 
 struct MenuRow {

@@ -382,6 +382,9 @@ void MainWindow::UpdateActions() {
             case EnableRule::Read:
                 enabled = hasLink && state_.idle && state_.readOffered;
                 break;
+            case EnableRule::Stored:
+                enabled = hasLink && state_.idle && state_.settingsStored;
+                break;
         }
         // Entries that wait for their set-up stay grey, as stored.
         if (row->initiallyGrey && row->rule != EnableRule::Reconnect &&
