@@ -54,9 +54,9 @@ constexpr TextRow kTexts[] = {
      "で確認し、そのライタに対してコマンドを再実行して下さい。"},
     {Text::kSocketFault, kAdvice,
      "Socket {0} reported a fault when the writer started ({1}). Update the socket units' firmware "
-     "('{2} firmware update'), then run the command again.",
+     "('{2} firmware update --units FILE'), then run the command again.",
      "ソケット {0} がライタ起動時に異常を報告しました（{1}）。ソケットユニットのファームウェアを"
-     "更新して（'{2} firmware update'）再実行して下さい。"},
+     "更新して（'{2} firmware update --units FILE'）再実行して下さい。"},
     {Text::kNoAnswer, kAdvice,
      "The writer did not answer for {0} s. Check the USB cable and the writer's power, then run "
      "the command again.",

@@ -77,6 +77,10 @@ TEST_F(FirmwareTest, AFaultySocketStopsOtherCommandsButNotTheUpdate) {
     EXPECT_EQ(list.ResultNumber("code"), 15);  // firmware update error
     EXPECT_NE(list.ResultText("text").find("Socket 2"), std::string::npos) << list.out;
     EXPECT_NE(list.ResultText("text").find("socket units' firmware"), std::string::npos);
+    // The advice names the command that updates the units, not the writer's own update.
+    EXPECT_NE(list.ResultText("text").find("kestrin-cli firmware update --units"),
+              std::string::npos)
+        << list.out;
     CliOutput update =
         Kestrin({"firmware", "update", "--units", Firmware("kv_fw.hex", "apply", 0x4000)});
     EXPECT_EQ(update.exit, 0) << update.out;
