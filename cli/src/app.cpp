@@ -38,15 +38,17 @@ using Action = std::function<ExitCode(Context&)>;
 
 void AddGlobals(CLI::App& app, GlobalOptions& globals) {
     app.add_option(
-        "--writer", globals.writers,
-        "writer to use: its name (see 'list') or serial number; needed when several "
-        "are attached; given more than once, a device command or a command that stores a "
-        "file runs on each at once");
+           "--writer", globals.writers,
+           "writer to use: its name (see 'list') or serial number; needed when several "
+           "are attached; given more than once, a device command or a command that stores a "
+           "file runs on each at once")
+        ->type_name("NAME");
     app.add_flag("--all", globals.all,
                  "run the device command, or the command that stores a file, on every attached "
                  "writer of this kind at once");
     app.add_option("--log", globals.log,
-                   "append one JSON line per target result to FILE (the line's results log)");
+                   "append one JSON line per target result to FILE (the line's results log)")
+        ->type_name("FILE");
     app.add_flag("--json", globals.json, "one JSON object per line for every event");
     app.add_option("--lang", globals.lang, "language of the texts: en or ja (default: locale)")
         ->check(CLI::IsMember({"en", "ja"}));
@@ -296,9 +298,13 @@ int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, 
     update->add_option("FILE", file, "firmware file (Intel HEX or S-record)")->required();
     if (variant.gang)
         update->add_flag("--units", flag, "update the socket units instead of the gang writer");
-    update->add_option("--template", templateFile,
-                       "template firmware sent first when the units are at 2.03 or older and the "
-                       "image is larger than 0xE000 bytes");
+    update
+        ->add_option("--template", templateFile,
+                     variant.gang ? "template firmware sent first when the units are at 2.03 or "
+                                    "older and the image is larger than 0xE000 bytes"
+                                  : "template firmware sent first when the writer is at 2.03 or "
+                                    "older and the image is larger than 0xE000 bytes")
+        ->type_name("FILE");
     update->callback([&] {
         action = [&](Context& c) { return RunFirmwareUpdate(c, file, flag, templateFile); };
     });
