@@ -2,6 +2,7 @@
 // set-up panel and names the writer's serial number in the About box, an EPV runs, the device
 // checksum, signature and security results are traced even with the trace off, and a start
 // that never answers ends with the time-out message and Reconnect.
+#include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -96,6 +97,25 @@ class DovelinTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 5000);
         QCOMPARE(boxes.shown.size(), shown);
+    }
+
+    // The writer cannot tell its serial number: the start goes on, the About box has none.
+    void serialNumberUnreadable() {
+        SimulatedWriter writer({"--writer-version", "2.05"}, false);
+        QVERIFY(writer.Ready());
+        QVERIFY(QFile::remove(qEnvironmentVariable("QEL_WRITER_DIR") + "/t.serial"));
+        ScriptedBoxes boxes;
+        MainWindow window(kSingleShell, Language::English, WindowOptions{"t", false, true}, &boxes);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window.engine().State().deviceReady || window.engine().State().linkLost, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 5000);
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        QVERIFY(window.engine().State().deviceReady);
+        QCOMPARE(window.engine().About().serialNumber, std::string());
+        window.action(kCmdEpv)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle, 30000);
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
     }
 
     // A target that fails the EPV: one message with the record's own text, back to idle and

@@ -97,6 +97,7 @@ void SessionEngine::CloseForReconnect() {
     session_ = nullptr;
     tracker_.reset();
     pending_.reset();
+    deviceInfoPending_ = false;
     view_.StartButtonPoll(false);
     view_.SetStartTimer(false);
     Trace(">>COMMAND: Reconnect");
@@ -215,6 +216,14 @@ void SessionEngine::OnNotify(uint32_t message) {
     Record record;
     if (!qel::commands::FetchRecord(*session_, record)) return;
     ShowRecord(record);
+    if (deviceInfoPending_ && record.seq == QelSEQ_IDLE && record.err == QelERR_NULL_HANDLE &&
+        record.Ends()) {
+        // The writer could not tell its serial number: the About box goes without it, the
+        // start it was asked before goes on.
+        deviceInfoPending_ = false;
+        return;
+    }
+    if (record.seq != QelSEQ_IDLE) deviceInfoPending_ = false;  // the start has begun
     if (!tracker_) return;
 
     // With no writer attached the reset's failure comes from the idle worker; the tracker
@@ -298,6 +307,7 @@ void SessionEngine::SendStageTwo() {
     if (request.kind == RequestKind::kStart && !variant_.gang) {
         // The About box names the writer's serial number; the link is open after the reset.
         QelGetDeviceInfo(session_, 0);
+        deviceInfoPending_ = true;  // answers only when it fails, before the start's records
         view_.SetStartTimer(true);
     }
     if (const uint32_t posted = qel::commands::SendRequest(*session_, request); posted != QelOK) {

@@ -138,6 +138,7 @@ class SessionEngine {
     std::vector<Finisher> finishers_;
     std::vector<FailureWatcher> failureWatchers_;
     bool singleVersionChecked_ = false;
+    bool deviceInfoPending_ = false;   // the serial number was asked for; no start record since
     bool storageRepairTried_ = false;  // settings were deleted after a read fault, no start since
     bool traceOn_ = false;
     CommandState state_;
