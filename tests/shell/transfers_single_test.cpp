@@ -84,6 +84,37 @@ class TransfersSingleTest : public QObject {
         QVERIFY2(shown.endsWith("  CRC sum(32bit:2M)  : " + sum2M.toUpper()), qPrintable(shown));
     }
 
+    // A writer that holds no image: the upload and the checksum display end with a message,
+    // and no file is saved.
+    void withoutAnImageNothingIsSaved_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("upload") << int(kCmdHexUpload);
+        QTest::newRow("checksum display") << int(kCmdStoredChecksum);
+    }
+    void withoutAnImageNothingIsSaved() {
+        QFETCH(int, command);
+        BareWriter writer(false);
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        ScriptedTransfers host;
+        dialogs_ = ScriptedDialogs();
+        MainWindow window(kSingleShell, Language::English, WindowOptions{"t", true, true}, &boxes);
+        window.UseFileDialogs(dialogs_);
+        window.UseTransferHost(host);
+        window.show();
+        QVERIFY(Settled(window));
+        boxes.shown.clear();
+        QTemporaryDir out;
+        dialogs_.saves.push_back((out.path() + "/out.s").toStdString());
+        window.action(command)->setEnabled(true);
+        window.action(command)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty(), 20000);
+        QVERIFY(Settled(window));
+        QCOMPARE(boxes.shown.size(), size_t(1));
+        QVERIFY(!QString::fromStdString(boxes.shown[0]).startsWith("Checksum|"));
+        QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    }
+
     // The single writer's one socket goes into the chosen file itself; nothing is asked about
     // sockets.
     void readWritesTheChosenFile() {

@@ -3,6 +3,7 @@
 // output files that cannot be written, and the firmware updates with the template stage; the
 // socket choice and the program-file chooser as dialogs.
 #include <commands/read_back.h>
+#include <result_texts.h>
 #include <sys/resource.h>
 
 #include <QAction>
@@ -320,6 +321,78 @@ class TransfersTest : public QObject {
         // The template stage asks nothing.
         QCOMPARE(dialogs_.filters, std::vector<std::string>{"KV firmware(kv_fw*.hex)"});
         QVERIFY(dialogs_.opens.empty());
+    }
+
+    // A writer without a default setting or image: the commands that need them (chosen from a
+    // menu that was not yet greyed) say so; nothing is asked, sent or saved.
+    void commandsWithoutDefaultSettingSaySo_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("upload") << int(kCmdHexUpload);
+        QTest::newRow("checksum display") << int(kCmdStoredChecksum);
+        QTest::newRow("read") << int(kCmdRead);
+    }
+    void commandsWithoutDefaultSettingSaySo() {
+        QFETCH(int, command);
+        BareWriter writer(true);
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        ScriptedTransfers files;
+        dialogs_ = ScriptedDialogs();
+        MainWindow window(kGangShell, Language::English, WindowOptions{"t", true, true}, &boxes);
+        window.UseFileDialogs(dialogs_);
+        window.UseTransferHost(files);
+        window.show();
+        QVERIFY(Settled(window));
+        QVERIFY(!window.action(command)->isEnabled());
+        boxes.shown.clear();
+        QTemporaryDir out;
+        dialogs_.saves.push_back((out.path() + "/out.s").toStdString());
+        window.action(command)->setEnabled(true);
+        window.action(command)->trigger();
+        QVERIFY(Settled(window));
+        QCOMPARE(boxes.shown,
+                 std::vector<std::string>{"Kestrin|The writer has no default setting file. Send "
+                                          "a setting file first (Setup)."});
+        QCOMPARE(dialogs_.saves.size(), size_t(1));  // not asked
+        QVERIFY(files.offered.empty());
+        QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // The gang writer's own firmware: the writer's word decides the message; a refusal is not
+    // reported as a completed update.
+    void gangFirmwareUpdate_data() {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("taken") << QStringList{} << true;
+        QTest::newRow("refused with 15") << QStringList{"--writer-error", "0x02:15:2"} << false;
+    }
+    void gangFirmwareUpdate() {
+        QFETCH(QStringList, faults);
+        QFETCH(bool, taken);
+        SimulatedWriter writer(faults);
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        ScriptedTransfers files;
+        auto window = Started(boxes, files);
+        QVERIFY(window);
+        std::vector<uint8_t> firmware(0x4000, 0x5A);
+        const std::string marker = "applygang";
+        std::copy(marker.begin(), marker.end(), firmware.begin() + 0x70);
+        firmware[0x70 + marker.size()] = 0;
+        WriteIntelHex(Path("kvgang_fw.hex"), 0, firmware);
+        dialogs_.opens.push_back(Path("kvgang_fw.hex"));
+        boxes.shown.clear();
+        window->action(kCmdGangFirmware)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty() && Settled(*window), 30000);
+        const std::string done = "Kestrin|The renewal of the firmware was completed.";
+        QCOMPARE(Count(boxes.shown, done), taken ? 1 : 0);
+        if (!taken) {
+            const QString shown = QString::fromStdString(Joined(boxes.shown));
+            const QString refusal =
+                QString::fromUtf8(qel::messages::WriterErrorText(15, true, "Kestrin")).trimmed();
+            QVERIFY2(shown.contains(refusal), qPrintable(shown));
+        }
+        QCOMPARE(dialogs_.filters, std::vector<std::string>{"KVGANG firmware(kvgang_fw*.hex)"});
     }
 
     // The template stage without the template file: the operator is told, nothing is sent.
