@@ -11,7 +11,7 @@ QEL_PACKAGES=(
   libboost-dev libftdi1-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   srecord
-  qt6-base-dev qt6-svg-dev fonts-noto-cjk xvfb xauth
+  qt6-base-dev qt6-svg-dev fonts-noto-cjk qt6-translations-l10n xvfb xauth
   # Debian packages of the project (scripts/package.sh) and their test: dpkg-shlibdeps and
   # dpkg-architecture, file (CPack), lintian, desktop-file-validate, man's page check.
   dpkg-dev file lintian desktop-file-utils man-db

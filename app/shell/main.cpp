@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     const qelshell::Language language = qelshell::SystemLanguage();
+    qelshell::InstallQtTranslations(language);
     // Several writers of this kind attached and none named: the operator picks one.
     const auto pick = qelshell::PickWriter(
         qelshell::DrivenWriters(), parser.value(writer).toStdString(),

@@ -240,6 +240,7 @@ int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     QApplication app(argc, argv);
+    qelshell::InstallQtTranslations(qelshell::SystemLanguage());
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption writer(QStringLiteral("writer"), QStringLiteral("writer name"),
