@@ -143,6 +143,34 @@ class TransfersTest : public QObject {
         QVERIFY(SrecCatAccepts(Path("back.s")));
     }
 
+    // The writer takes images of up to 4 MiB: one whose last byte is at 0x3FFFFF goes, one a
+    // block further is refused after the load, before anything is sent.
+    void imagesUpTo4MiBAreDownloaded_data() {
+        QTest::addColumn<int>("lastAddress");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("4 MiB") << 0x3FFFFF << true;
+        QTest::newRow("one block more") << 0x4001FF << false;
+    }
+    void imagesUpTo4MiBAreDownloaded() {
+        QFETCH(int, lastAddress);
+        QFETCH(bool, sent);
+        SimulatedWriter writer({});
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        ScriptedTransfers files;
+        auto window = Started(boxes, files);
+        QVERIFY(window);
+        WriteIntelHex(Path("edge.hex"), uint32_t(lastAddress) - 15, RandomBytes(16, 3));
+        files.programs.push_back(ProgramFileChoice{Path("edge.hex"), false});
+        window->action(kCmdHexDownload)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window->traceText().contains("Success read HEX file."), 20000);
+        QVERIFY(Settled(*window, 60000));
+        const std::string refused = "Warning|File beyond 4MByte can't handle it";
+        QCOMPARE(Count(boxes.shown, refused), sent ? 0 : 1);
+        QCOMPARE(window->traceText().contains("HEX Info UpLoad Command"), sent);
+        if (sent) QCOMPARE(window->engine().Session()->ImageLength, 0x400000u);
+    }
+
     // The writer's sum and the CRC sums of the first 1 MiB and 2 MiB (0xFF beyond the image),
     // computed here bit by bit; which of them are shown follows the image's size.
     void checksumDisplayFollowsTheImageSize_data() {
