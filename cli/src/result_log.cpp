@@ -38,13 +38,22 @@ std::string UtcNow() {
 }  // namespace
 
 std::variant<std::unique_ptr<ResultLog>, std::string> ResultLog::Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) return std::string(std::strerror(errno));
-    // A folder or a device is not a log: appending lines there would lose them.
+    const std::string notRegular = std::string(std::strerror(EINVAL)) + " (not a regular file)";
+    // O_NONBLOCK: opening a FIFO for writing would otherwise wait for a reader, for ever.
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) return errno == ENXIO ? notRegular : std::string(std::strerror(errno));
+    // A folder, a FIFO or a device is not a log: appending lines there would lose them.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return std::string(std::strerror(EINVAL)) + " (not a regular file)";
+        return notRegular;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const std::string error = std::strerror(errno);
+        ::close(fd);
+        return error;
     }
     return std::unique_ptr<ResultLog>(new ResultLog(fd, path));
 }

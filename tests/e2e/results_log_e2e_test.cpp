@@ -1,5 +1,8 @@
 // The results log of --log FILE: one JSON line per target result, appended, and a log that
 // cannot be written stopping the command before the writer is touched.
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,6 +86,19 @@ TEST_F(ResultsLogTest, ALogThatCannotBeOpenedStopsBeforeTheWriterIsTouched) {
     }
     // Nothing was programmed.
     EXPECT_EQ(Kestrin({"blank"}).exit, 0);
+}
+
+TEST_F(ResultsLogTest, AFifoWithoutAReaderIsRefusedInsteadOfWaitedFor) {
+    SeedDemoWriter();
+    StartWriter();
+    const std::string fifo = Path("line.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Opening a FIFO for writing waits for a reader; the program must not hang there. It is
+    // killed when it has not ended in time, which fails the exit code below.
+    CliOutput epv = CliSignalled("kestrin-cli", {"--log", fifo, "epv"}, SIGKILL, "\"never\"");
+    EXPECT_EQ(epv.exit, 4) << epv.out << epv.err;
+    EXPECT_TRUE(epv.Sockets().empty()) << epv.out;
+    EXPECT_NE(epv.ResultText("text").find(fifo), std::string::npos) << epv.out;
 }
 
 TEST_F(ResultsLogTest, TheSingleWriterLogsItsOneSocket) {
