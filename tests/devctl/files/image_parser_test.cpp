@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -379,11 +380,12 @@ TEST(ImageParser, StopsBeforeTheNextRecordWhenAsked) {
 
 // A load parses the text while it is still being read. Whatever the slices, the outcome is the
 // whole text's, and nothing beyond what has arrived is read: the bytes not yet arrived are line
-// ends, which would cut any record that reached into them.
-Parsed ParseInSlices(const std::string& text, size_t slice) {
+// ends, which would cut any record that reached into them. `parsed` keeps its image from one
+// call to the next: a fresh 8 MiB image per slicing would make the test slow under sanitizers.
+void ParseInSlices(const std::string& text, size_t slice, Parsed& parsed) {
     std::vector<uint8_t> arriving(text.size(), '\n');
-    Parsed parsed{{}, std::vector<uint8_t>(kImageBufferSize, 0)};
-    std::fill_n(parsed.image.begin(), kAddressSpace, 0xFF);
+    parsed.image.assign(kImageBufferSize, 0);
+    std::memset(parsed.image.data(), 0xFF, kAddressSpace);
     const std::atomic<bool> stop{false};
     ImageTextParser parser(arriving, parsed.image);
     for (size_t arrived = 0; arrived < text.size();) {
@@ -394,18 +396,18 @@ Parsed ParseInSlices(const std::string& text, size_t slice) {
     }
     std::copy(text.begin(), text.end(), arriving.begin());
     parsed.result = parser.Finish(stop);
-    return parsed;
 }
 
 TEST(ImageParser, TextArrivingInSlicesGivesTheWholeTextsOutcome) {
     std::vector<std::string> texts;
     for (const LoadCase& c : LoadCases()) texts.push_back(c.text);
     for (const FailCase& c : FailCases()) texts.push_back(c.text);
+    Parsed sliced;
     for (const std::string& text : texts) {
         const Parsed whole = Parse(text);
         for (size_t slice : {size_t(1), size_t(2), size_t(5), size_t(17), size_t(4096)}) {
             SCOPED_TRACE(testing::Message() << "slice " << slice << ": " << text);
-            const Parsed sliced = ParseInSlices(text, slice);
+            ParseInSlices(text, slice, sliced);
             EXPECT_EQ(sliced.result.error, whole.result.error);
             EXPECT_EQ(sliced.result.line, whole.result.line);
             EXPECT_EQ(sliced.result.fault, whole.result.fault);
