@@ -36,6 +36,27 @@ struct GlobalOptions {
 // What the parsed command line asks for; run once the reporter exists.
 using Action = std::function<ExitCode(Context&)>;
 
+// The parser's own text, except where it misleads: a mistyped command name is left over as an
+// extra argument, and the parser then only says that a command is missing.
+std::string UsageProblem(const CLI::App& app, const CLI::ParseError& error) {
+    std::string text = error.what();
+    const CLI::App* level = &app;
+    std::string path;
+    while (!level->get_subcommands().empty()) {
+        level = level->get_subcommands().front();
+        path += (path.empty() ? "" : " ") + level->get_name();
+    }
+    std::vector<std::string> extras = level->remaining();
+    if (extras.empty()) extras = app.remaining();
+    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && !extras.empty() &&
+        !extras.front().empty() && extras.front().front() != '-') {
+        text = "'" + extras.front() + "' is not a command" +
+               (path.empty() ? std::string() : " of '" + path + "'");
+    }
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
 void AddGlobals(CLI::App& app, GlobalOptions& globals) {
     app.add_option(
            "--writer", globals.writers,
@@ -330,14 +351,15 @@ int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, 
         // The option may be the faulty one: fall back to the locale.
         const Language language = ParseLanguage(globals.lang).value_or(LanguageFromEnvironment());
         const std::string hint = Say(Text::kUsageHint, language, {variant.program});
+        const std::string problem = UsageProblem(app, e);
         if (globals.json) {
             auto reporter = MakeJsonReporter();
             Context context{variant, language, *reporter, OneWriter(globals),
                             std::chrono::seconds(globals.timeoutSeconds)};
-            return ToInt(EndWithFailure(context, "usage", ExitCode::kBadInput,
-                                        std::string(e.what()) + " " + hint));
+            return ToInt(
+                EndWithFailure(context, "usage", ExitCode::kBadInput, problem + ". " + hint));
         }
-        std::cerr << app.get_name() << ": " << e.what() << "\n" << hint << "\n";
+        std::cerr << app.get_name() << ": " << problem << "\n" << hint << "\n";
         return ToInt(ExitCode::kBadInput);
     }
 
