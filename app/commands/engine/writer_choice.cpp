@@ -1,39 +1,17 @@
 #include "writer_choice.h"
 
-#include <devctl/qel.h>
-
-#include <cstring>
+#include <commands/writer_list.h>
 
 namespace qelshell {
-namespace {
 
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-
-constexpr int kListAttempts = 4;
-
-}  // namespace
+using qel::commands::WriterField;
 
 std::vector<AttachedWriter> DrivenWriters() {
-    // Writers may come and go between the two calls: ask again until the list fits.
-    std::vector<QelWriterInfo> infos;
-    uint32_t count = QelListWriters(nullptr, 0);
-    for (int attempt = 0; attempt < kListAttempts; ++attempt) {
-        infos.assign(count, QelWriterInfo{});
-        const uint32_t now = QelListWriters(infos.data(), count);
-        if (now <= count) {
-            infos.resize(now);
-            break;
-        }
-        count = now;
-    }
     std::vector<AttachedWriter> writers;
-    for (const QelWriterInfo& info : infos) {
+    for (const QelWriterInfo& info : qel::commands::ListWriterInfos()) {
         if (info.Driven == 0) continue;
         writers.push_back(
-            {FieldText(info.Name), FieldText(info.Serial), FieldText(info.Description)});
+            {WriterField(info.Name), WriterField(info.Serial), WriterField(info.Description)});
     }
     return writers;
 }
