@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "printable_text.h"
 #include "reporter.h"
 #include "text_width.h"
 #include "ui_texts.h"
@@ -76,26 +77,26 @@ class HumanReporter final : public Reporter {
     void Failure(std::string_view command, const FailureReport& failure) override {
         ClearProgress();
         std::fprintf(stderr, "%.*s: %s\n", int(command.size()), command.data(),
-                     failure.text.c_str());
+                     PrintableText(failure.text).c_str());
         std::fflush(stderr);
     }
 
     void Note(std::string_view text) override {
         ClearProgress();
-        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+        std::fprintf(stderr, "%s\n", PrintableText(text).c_str());
         std::fflush(stderr);
     }
 
     void Item(std::string_view, const JsonObject&, std::string_view humanText) override {
         ClearProgress();
-        std::printf("%.*s\n", int(humanText.size()), humanText.data());
+        std::printf("%s\n", PrintableText(humanText).c_str());
         std::fflush(stdout);
     }
 
     void Result(std::string_view, ExitCode, const JsonObject&, std::string_view summary) override {
         ClearProgress();
         PrintTable();
-        if (!summary.empty()) std::printf("%.*s\n", int(summary.size()), summary.data());
+        if (!summary.empty()) std::printf("%s\n", PrintableText(summary).c_str());
         std::fflush(stdout);
     }
 
@@ -141,9 +142,10 @@ class HumanReporter final : public Reporter {
                     writerCell(std::string(TextOf(Text::kLabelWriter, language_))).c_str(),
                     PadRight(socket, 10).c_str(), PadRight(result, 8).c_str(), detail.c_str());
         for (const SocketReport& r : sockets_)
-            std::printf("%s%s%s%s\n", writerCell(r.writer.value_or("")).c_str(),
+            std::printf("%s%s%s%s\n", writerCell(PrintableText(r.writer.value_or(""))).c_str(),
                         PadRight(std::to_string(r.socket), 10).c_str(),
-                        PadRight(r.ok ? "OK" : "NG", 8).c_str(), Detail(r, language_).c_str());
+                        PadRight(r.ok ? "OK" : "NG", 8).c_str(),
+                        PrintableText(Detail(r, language_)).c_str());
         sockets_.clear();
     }
 
