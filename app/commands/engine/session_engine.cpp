@@ -570,6 +570,7 @@ void SessionEngine::LinkLost(const std::string& message, bool show) {
     afterChain_.reset();
     view_.StartButtonPoll(false);
     view_.SetStartTimer(false);
+    view_.ShowProgress(0);  // the broken command's bar must not look like a finished one
     state_.idle = true;
     state_.deviceReady = false;
     state_.linkLost = true;

@@ -1,0 +1,149 @@
+// The gang window through a production engineer's whole sequence against one simulated writer:
+// start, a new image downloaded, EPV, checksum, upload, read of chosen sockets, the writer lost
+// in the middle of an EPV and found again with Reconnect. After each step the commands are
+// offered again and the panel and cells show the last command's values. With QEL_WALK_DIR set,
+// each step is photographed there.
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "command_table.h"
+#include "file_support.h"
+#include "main_window.h"
+#include "progress_strip.h"
+#include "session_engine.h"
+#include "shell_support.h"
+#include "socket_cell.h"
+#include "transfer_support.h"
+
+using namespace qelshell;
+using namespace qelshell::testing;
+
+class WalkthroughTest : public QObject {
+    Q_OBJECT
+  private:
+    QTemporaryDir dir_;
+    int shot_ = 0;
+
+    QString Path(const char* name) const { return dir_.path() + "/" + name; }
+
+    void Photograph(QWidget& window, const char* step) {
+        const QString folder = qEnvironmentVariable("QEL_WALK_DIR");
+        if (folder.isEmpty()) return;
+        QApplication::processEvents();
+        window.grab().save(QStringLiteral("%1/%2-%3.png")
+                               .arg(folder)
+                               .arg(++shot_, 2, 10, QLatin1Char('0'))
+                               .arg(step));
+    }
+
+    static QString Field(MainWindow& window, const char* name) {
+        auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
+    }
+
+    // The command ran to its end: idle, and the device commands are offered again.
+    static bool Ended(MainWindow& window) {
+        return QTest::qWaitFor(
+            [&] {
+                return window.engine().State().idle && window.action(kCmdEpv)->isEnabled() &&
+                       window.action(kCmdChecksum)->isEnabled();
+            },
+            60000);
+    }
+
+    static bool Run(MainWindow& window, int id) {
+        const QString before = window.traceText();
+        window.action(id)->trigger();
+        if (!QTest::qWaitFor([&] { return window.traceText() != before; }, 5000)) return false;
+        return Ended(window);
+    }
+
+  private slots:
+    void wholeSequence() {
+        SimulatedWriter writer({"--sockets", "1-8"});
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        boxes.answer = true;
+        ScriptedDialogs dialogs;
+        ScriptedTransfers files;
+        MainWindow window(kGangShell, Language::English, WindowOptions{"t", true, true}, &boxes);
+        window.UseFileDialogs(dialogs);
+        window.UseTransferHost(files);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        QVERIFY(Ended(window));
+        QCOMPARE(Field(window, "hexNameValue"), QStringLiteral("demo-image.hex"));
+        Photograph(window, "start");
+
+        // A new image: the HEX File group names it and shows its CRC.
+        std::vector<uint8_t> bytes(0x900);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
+        WriteIntelHex(Path("line-b.hex").toStdString(), 0, bytes);
+        files.programs.push_back(ProgramFileChoice{Path("line-b.hex").toStdString(), false});
+        QVERIFY(Run(window, kCmdHexDownload));
+        QTRY_COMPARE_WITH_TIMEOUT(Field(window, "hexNameValue"), QStringLiteral("line-b.hex"),
+                                  5000);
+        QCOMPARE(Field(window, "hexCrcValue"),
+                 QStringLiteral("%1")
+                     .arg(window.engine().Session()->ImageCrc, 8, 16, QLatin1Char('0'))
+                     .toUpper());
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        Photograph(window, "download");
+
+        QVERIFY(Run(window, kCmdEpv));
+        for (int i = 0; i < 8; ++i) QCOMPARE(window.socket(i)->cell(2).trimmed(), "OK");
+        Photograph(window, "epv");
+
+        // The checksum replaces the EPV's results in every socket's cells.
+        QVERIFY(Run(window, kCmdChecksum));
+        for (int i = 0; i < 8; ++i) {
+            QVERIFY2(!window.socket(i)->cell(0).isEmpty() || !window.socket(i)->cell(1).isEmpty(),
+                     qPrintable(window.traceText()));
+        }
+        Photograph(window, "checksum");
+
+        dialogs.saves.push_back(Path("back.hex").toStdString());
+        QVERIFY(Run(window, kCmdHexUpload));
+        QVERIFY(QFileInfo::exists(Path("back.hex")));
+        Photograph(window, "upload");
+
+        SocketFlags chosen{};
+        chosen[0] = chosen[7] = true;
+        files.sockets.push_back(chosen);
+        dialogs.saves.push_back(Path("read.s").toStdString());
+        QVERIFY(Run(window, kCmdRead));
+        QCOMPARE(QDir(dir_.path()).entryList({"read*.s"}, QDir::Files),
+                 (QStringList{"read1.s", "read8.s"}));
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        Photograph(window, "read");
+
+        // The writer goes away in the middle of an EPV: one message, the device commands
+        // greyed, Reconnect offered; once it is back, Reconnect makes the window ready again.
+        window.action(kCmdEpv)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.engine().State().idle, 5000);
+        writer.Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.action(kCmdReconnect)->isEnabled(), 30000);
+        QVERIFY(!window.action(kCmdEpv)->isEnabled());
+        QCOMPARE(window.findChild<ProgressStrip*>(QStringLiteral("progressStrip"))->position(), 0);
+        Photograph(window, "lost");
+        writer.Restart();
+        QVERIFY(writer.Ready());
+        const size_t shown = boxes.shown.size();
+        window.action(kCmdReconnect)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        QVERIFY(Ended(window));
+        QVERIFY(!window.action(kCmdReconnect)->isEnabled());
+        QCOMPARE(Field(window, "hexNameValue"), QStringLiteral("line-b.hex"));
+        QCOMPARE(boxes.shown.size(), shown);
+        Photograph(window, "reconnected");
+        QVERIFY(Run(window, kCmdEpv));
+        for (int i = 0; i < 8; ++i) QCOMPARE(window.socket(i)->cell(2).trimmed(), "OK");
+    }
+};
+
+QTEST_MAIN(WalkthroughTest)
+#include "walkthrough_test.moc"
