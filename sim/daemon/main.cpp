@@ -204,7 +204,12 @@ int main(int argc, char** argv) {
                      "SLOT FILE: image (Intel HEX by .hex/.ihx/.h86, else binary); the single "
                      "writer's image is slot 1");
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end with 0; a mistake ends with 1, like every other refusal here.
+        return app.exit(e) == 0 ? 0 : 1;
+    }
     if (seed->parsed()) return RunSeed(seedTexts);
 
     if (auto error = ApplyServeTexts(texts, options)) return Fail(error->text);

@@ -227,6 +227,10 @@ TEST_F(DaemonContract, BadOptionsEndWithAnError) {
     simtest::TempDir dir;
     EXPECT_EQ(RunToEnd({DaemonBinary().string(), "--target-fault", "9:43"}, dir.path()), 1);
     EXPECT_EQ(RunToEnd({DaemonBinary().string(), "--speed", "0"}, dir.path()), 1);
+    // Mistakes the option parser finds end the same way, not with the parser's own numbers.
+    EXPECT_EQ(RunToEnd({DaemonBinary().string(), "--bogus"}, dir.path()), 1);
+    EXPECT_EQ(RunToEnd({DaemonBinary().string(), "--variant"}, dir.path()), 1);
+    EXPECT_EQ(RunToEnd({DaemonBinary().string(), "seed"}, dir.path()), 1);
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
