@@ -3,19 +3,29 @@
 // in the middle of an EPV and found again with Reconnect. After each step the commands are
 // offered again and the panel and cells show the last command's values. With QEL_WALK_DIR set,
 // each step is photographed there.
+#include <commands/session_facts.h>
+#include <setup/setting_layout.h>
+
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "command_table.h"
 #include "file_support.h"
 #include "main_window.h"
 #include "progress_strip.h"
 #include "session_engine.h"
+#include "setup_dialog_support.h"
 #include "shell_support.h"
 #include "socket_cell.h"
+#include "system_language.h"
 #include "transfer_support.h"
 
 using namespace qelshell;
@@ -69,7 +79,15 @@ class WalkthroughTest : public QObject {
         boxes.answer = true;
         ScriptedDialogs dialogs;
         ScriptedTransfers files;
-        MainWindow window(kGangShell, Language::English, WindowOptions{"t", true, true}, &boxes);
+        MainWindow window(kGangShell, SystemLanguage(), WindowOptions{"t", true, true}, &boxes);
+        ScriptedSetupRunner setup(boxes, [&](SetupDialog& dialog) {
+            auto* speed = dialog.findChild<QComboBox*>("speedCombo");
+            speed->setCurrentIndex(1);  // 115200 Baud
+            emit speed->activated(1);
+            Photograph(dialog, "setup");
+            QTest::mouseClick(dialog.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        });
+        window.UseSetupDialogRunner(setup);
         window.UseFileDialogs(dialogs);
         window.UseTransferHost(files);
         window.show();
@@ -77,6 +95,16 @@ class WalkthroughTest : public QObject {
         QVERIFY(Ended(window));
         QCOMPARE(Field(window, "hexNameValue"), QStringLiteral("demo-image.hex"));
         Photograph(window, "start");
+
+        // A new speed: the setting goes to the writer, the start runs again and the panel
+        // shows the speed the writer now holds.
+        window.action(kCmdSetup)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(setup.runs, 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.traceText().contains("SET Send Command"), 15000);
+        QVERIFY(Ended(window));
+        QTRY_VERIFY_WITH_TIMEOUT(Field(window, "speedValue").startsWith("115,200"), 5000);
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        Photograph(window, "setup-done");
 
         // A new image: the HEX File group names it and shows its CRC.
         std::vector<uint8_t> bytes(0x900);
@@ -120,6 +148,26 @@ class WalkthroughTest : public QObject {
         QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
         Photograph(window, "read");
 
+        // Serial numbers from 0x1000 up: each socket's cell shows its own, the group the next.
+        const uint32_t address = qel::commands::ImageLe32(window.engine().Session()->SettingImage,
+                                                          qel::setup::set::kRangeEnd) -
+                                 3;
+        QTimer::singleShot(0, [address] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit*>("addressEdit")->setText(QString::number(address, 16));
+            dialog->findChild<QComboBox*>("sizeList")->setCurrentIndex(2);
+            dialog->findChild<QLineEdit*>("dataEdit")->setText("1000");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        });
+        window.action(kCmdSerialEpv)->trigger();
+        QVERIFY(Run(window, kCmdEpv));
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(window.socket(i)->cell(1), QStringLiteral("0000100%1").arg(i));
+        QCOMPARE(window.findChild<QLineEdit*>("serialData")->text(), QStringLiteral("00001008"));
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        Photograph(window, "serial-epv");
+
         // The writer goes away in the middle of an EPV: one message, the device commands
         // greyed, Reconnect offered; once it is back, Reconnect makes the window ready again.
         window.action(kCmdEpv)->trigger();
@@ -142,6 +190,14 @@ class WalkthroughTest : public QObject {
         Photograph(window, "reconnected");
         QVERIFY(Run(window, kCmdEpv));
         for (int i = 0; i < 8; ++i) QCOMPARE(window.socket(i)->cell(2).trimmed(), "OK");
+
+        // Quit asks first; only OK closes the window.
+        boxes.answer = false;
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        boxes.answer = true;
+        QVERIFY(window.close());
+        QCOMPARE(boxes.asked.size(), size_t(2));
     }
 };
 
