@@ -1,0 +1,191 @@
+// The single window through a production engineer's whole sequence against one simulated
+// writer: start, a new speed from the setup dialog, a new image downloaded, EPV, checksum,
+// upload, serial-number EPV from its own dialog, the writer lost in the middle of an EPV and
+// found again with Reconnect, quit. After each step the commands are offered again and the
+// panel shows the last command's values. With QEL_WALK_DIR set, each step is photographed there.
+#include <commands/session_facts.h>
+#include <setup/setting_layout.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "command_table.h"
+#include "file_support.h"
+#include "main_window.h"
+#include "progress_strip.h"
+#include "serial_epv_dialog.h"
+#include "session_engine.h"
+#include "setup_dialog_support.h"
+#include "shell_support.h"
+#include "system_language.h"
+#include "transfer_support.h"
+
+using namespace qelshell;
+using namespace qelshell::testing;
+
+class WalkthroughSingleTest : public QObject {
+    Q_OBJECT
+  private:
+    QTemporaryDir dir_;
+    int shot_ = 0;
+
+    QString Path(const char* name) const { return dir_.path() + "/" + name; }
+
+    void Photograph(QWidget& widget, const char* step) {
+        const QString folder = qEnvironmentVariable("QEL_WALK_DIR");
+        if (folder.isEmpty()) return;
+        QApplication::processEvents();
+        widget.grab().save(QStringLiteral("%1/single-%2-%3.png")
+                               .arg(folder)
+                               .arg(++shot_, 2, 10, QLatin1Char('0'))
+                               .arg(step));
+    }
+
+    static QString Field(MainWindow& window, const char* name) {
+        auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
+    }
+
+    static bool Ended(MainWindow& window) {
+        return QTest::qWaitFor(
+            [&] {
+                return window.engine().State().idle && window.action(kCmdEpv)->isEnabled() &&
+                       window.action(kCmdChecksum)->isEnabled();
+            },
+            60000);
+    }
+
+    static bool Run(MainWindow& window, int id) {
+        const QString before = window.traceText();
+        window.action(id)->trigger();
+        if (!QTest::qWaitFor([&] { return window.traceText() != before; }, 5000)) return false;
+        return Ended(window);
+    }
+
+  private slots:
+    void wholeSequence() {
+        SimulatedWriter writer({"--writer-version", "2.05"}, false);
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        boxes.answer = true;
+        ScriptedDialogs dialogs;
+        ScriptedTransfers files;
+        MainWindow window(kSingleShell, SystemLanguage(), WindowOptions{"t", true, true}, &boxes);
+        QString chosenSpeed;
+        ScriptedSetupRunner setup(boxes, [&](SetupDialog& dialog) {
+            auto* speed = dialog.findChild<QComboBox*>("speedCombo");
+            const int index = speed->currentIndex() == 0 ? 1 : 0;
+            speed->setCurrentIndex(index);
+            emit speed->activated(index);
+            chosenSpeed = speed->currentText().section(' ', 0, 0);
+            Photograph(dialog, "setup");
+            QTest::mouseClick(dialog.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        });
+        window.UseSetupDialogRunner(setup);
+        window.UseFileDialogs(dialogs);
+        window.UseTransferHost(files);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        QVERIFY(Ended(window));
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        Photograph(window, "start");
+
+        window.action(kCmdSetup)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(setup.runs, 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.traceText().contains("SET Send Command"), 15000);
+        QVERIFY(Ended(window));
+        QVERIFY(!chosenSpeed.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(Field(window, "speedValue").remove(',').section(' ', 0, 0),
+                                  chosenSpeed, 5000);
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        Photograph(window, "setup-done");
+
+        std::vector<uint8_t> bytes(0x700);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 5);
+        WriteIntelHex(Path("line-s.hex").toStdString(), 0, bytes);
+        files.programs.push_back(ProgramFileChoice{Path("line-s.hex").toStdString(), false});
+        QVERIFY(Run(window, kCmdHexDownload));
+        QTRY_COMPARE_WITH_TIMEOUT(Field(window, "hexNameValue"), QStringLiteral("line-s.hex"),
+                                  5000);
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        Photograph(window, "download");
+
+        QVERIFY(Run(window, kCmdEpv));
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        Photograph(window, "epv");
+        QVERIFY(Run(window, kCmdChecksum));
+        QVERIFY2(window.traceText().contains("CheckSum> "), qPrintable(window.traceText()));
+        Photograph(window, "checksum");
+
+        dialogs.saves.push_back(Path("back.hex").toStdString());
+        QVERIFY(Run(window, kCmdHexUpload));
+        QVERIFY(QFileInfo::exists(Path("back.hex")));
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        Photograph(window, "upload");
+
+        // The serial-number EPV dialog: two runs, then closed; the window takes its
+        // notifications back and the plain EPV works.
+        const uint32_t address = qel::commands::ImageLe32(window.engine().Session()->SettingImage,
+                                                          qel::setup::set::kRangeEnd) -
+                                 3;
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<SerialEpvDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit*>("addressEdit")->setText(QString::number(address, 16));
+            dialog->findChild<QComboBox*>("sizeList")->setCurrentIndex(2);
+            dialog->findChild<QLineEdit*>("dataEdit")->setText("1000");
+            for (int run = 0; run < 2; ++run) {
+                QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+                QVERIFY(QTest::qWaitFor([&] { return !dialog->running(); }, 30000));
+            }
+            QCOMPARE(dialog->findChild<QLineEdit*>("dataEdit")->text(), QStringLiteral("1002"));
+            Photograph(*dialog, "serial");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+            answered = true;
+        });
+        window.action(kCmdSerialEpv)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
+        QVERIFY(Ended(window));
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        QVERIFY(Run(window, kCmdEpv));
+        QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+        Photograph(window, "after-serial");
+
+        window.action(kCmdEpv)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.engine().State().idle, 5000);
+        writer.Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.action(kCmdReconnect)->isEnabled(), 30000);
+        QVERIFY(!window.action(kCmdEpv)->isEnabled());
+        QCOMPARE(window.findChild<ProgressStrip*>(QStringLiteral("progressStrip"))->position(), 0);
+        Photograph(window, "lost");
+        writer.Restart();
+        QVERIFY(writer.Ready());
+        const size_t shown = boxes.shown.size();
+        window.action(kCmdReconnect)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        QVERIFY(Ended(window));
+        QCOMPARE(Field(window, "hexNameValue"), QStringLiteral("line-s.hex"));
+        QCOMPARE(boxes.shown.size(), shown);
+        Photograph(window, "reconnected");
+        QVERIFY(Run(window, kCmdEpv));
+        QCOMPARE(boxes.shown.size(), shown);
+
+        boxes.answer = false;
+        QVERIFY(!window.close());
+        boxes.answer = true;
+        QVERIFY(window.close());
+    }
+};
+
+QTEST_MAIN(WalkthroughSingleTest)
+#include "walkthrough_single_test.moc"
