@@ -2,7 +2,9 @@
 // writer: start, a new speed from the setup dialog, a new image downloaded, EPV, checksum,
 // upload, serial-number EPV from its own dialog, the writer lost in the middle of an EPV and
 // found again with Reconnect, quit. After each step the commands are offered again and the
-// panel shows the last command's values. With QEL_WALK_DIR set, each step is photographed there.
+// panel shows the last command's values; a writer lost while the serial-number dialog runs is
+// offered for Reconnect once the dialog is closed. With QEL_WALK_DIR set, each step is photographed
+// there.
 #include <commands/session_facts.h>
 #include <setup/setting_layout.h>
 
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "command_table.h"
 #include "file_support.h"
@@ -70,7 +73,74 @@ class WalkthroughSingleTest : public QObject {
         return Ended(window);
     }
 
+    // Runs `steps` on the serial-number EPV dialog once it is open, then closes it whatever
+    // the steps found, so that a failed check cannot leave the modal dialog waiting.
+    static void InSerialDialog(std::function<void(SerialEpvDialog&)> steps, bool& answered) {
+        QTimer::singleShot(0, [steps, &answered] {
+            if (auto* dialog = qobject_cast<SerialEpvDialog*>(QApplication::activeModalWidget())) {
+                steps(*dialog);
+                QTest::qWaitFor([&] { return !dialog->running(); }, 30000);
+                dialog->reject();
+            }
+            answered = true;
+        });
+    }
+
   private slots:
+    // The writer goes away between two runs of the serial-number EPV dialog: the next run
+    // ends with one message and an empty progress bar; once the dialog is closed the window
+    // greys the writer commands and offers Reconnect, which finds the writer again.
+    void aWriterLostInTheSerialDialogIsReconnectedFromTheWindow() {
+        SimulatedWriter writer({"--writer-version", "2.05"}, false);
+        QVERIFY(writer.Ready());
+        ScriptedBoxes boxes;
+        boxes.answer = true;
+        MainWindow window(kSingleShell, SystemLanguage(), WindowOptions{"t", true, true}, &boxes);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        QVERIFY(Ended(window));
+        const uint32_t address = qel::commands::ImageLe32(window.engine().Session()->SettingImage,
+                                                          qel::setup::set::kRangeEnd) -
+                                 3;
+        auto* progress = window.findChild<ProgressStrip*>(QStringLiteral("progressStrip"));
+        bool answered = false;
+        InSerialDialog(
+            [&](SerialEpvDialog& shown) {
+                SerialEpvDialog* dialog = &shown;
+                dialog->findChild<QLineEdit*>("addressEdit")->setText(QString::number(address, 16));
+                dialog->findChild<QComboBox*>("sizeList")->setCurrentIndex(2);
+                dialog->findChild<QLineEdit*>("dataEdit")->setText("1000");
+                auto* epv = dialog->findChild<QPushButton*>("okButton");
+                QTest::mouseClick(epv, Qt::LeftButton);
+                QVERIFY(QTest::qWaitFor([&] { return !dialog->running(); }, 30000));
+                QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
+                QCOMPARE(progress->position(), 100);
+                writer.Stop();
+                QTest::mouseClick(epv, Qt::LeftButton);
+                QVERIFY(QTest::qWaitFor([&] { return !boxes.shown.empty() && !dialog->running(); },
+                                        30000));
+                QCOMPARE(boxes.shown.size(), size_t(1));
+                QCOMPARE(progress->position(), 0);
+                QCOMPARE(dialog->findChild<QLineEdit*>("dataEdit")->text(), QStringLiteral("1001"));
+            },
+            answered);
+        window.action(kCmdSerialEpv)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.action(kCmdReconnect)->isEnabled(), 5000);
+        QVERIFY(!window.action(kCmdEpv)->isEnabled());
+        QVERIFY(!window.action(kCmdSerialEpv)->isEnabled());
+        QCOMPARE(boxes.shown.size(), size_t(1));  // told once, in the dialog
+        Photograph(window, "lost-in-serial-dialog");
+
+        writer.Restart();
+        QVERIFY(writer.Ready());
+        window.action(kCmdReconnect)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+        QVERIFY(Ended(window));
+        QVERIFY(Run(window, kCmdEpv));
+        QCOMPARE(boxes.shown.size(), size_t(1));
+    }
+
     void wholeSequence() {
         SimulatedWriter writer({"--writer-version", "2.05"}, false);
         QVERIFY(writer.Ready());
@@ -137,21 +207,20 @@ class WalkthroughSingleTest : public QObject {
                                                           qel::setup::set::kRangeEnd) -
                                  3;
         bool answered = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<SerialEpvDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            dialog->findChild<QLineEdit*>("addressEdit")->setText(QString::number(address, 16));
-            dialog->findChild<QComboBox*>("sizeList")->setCurrentIndex(2);
-            dialog->findChild<QLineEdit*>("dataEdit")->setText("1000");
-            for (int run = 0; run < 2; ++run) {
-                QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
-                QVERIFY(QTest::qWaitFor([&] { return !dialog->running(); }, 30000));
-            }
-            QCOMPARE(dialog->findChild<QLineEdit*>("dataEdit")->text(), QStringLiteral("1002"));
-            Photograph(*dialog, "serial");
-            QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
-            answered = true;
-        });
+        InSerialDialog(
+            [&](SerialEpvDialog& shown) {
+                SerialEpvDialog* dialog = &shown;
+                dialog->findChild<QLineEdit*>("addressEdit")->setText(QString::number(address, 16));
+                dialog->findChild<QComboBox*>("sizeList")->setCurrentIndex(2);
+                dialog->findChild<QLineEdit*>("dataEdit")->setText("1000");
+                for (int run = 0; run < 2; ++run) {
+                    QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+                    QVERIFY(QTest::qWaitFor([&] { return !dialog->running(); }, 30000));
+                }
+                QCOMPARE(dialog->findChild<QLineEdit*>("dataEdit")->text(), QStringLiteral("1002"));
+                Photograph(*dialog, "serial");
+            },
+            answered);
         window.action(kCmdSerialEpv)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
         QVERIFY(Ended(window));

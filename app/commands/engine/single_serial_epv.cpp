@@ -114,9 +114,11 @@ void SingleSerialEpv::OnNotify(uint32_t message) {
             Finish();
             break;
         case Next::kFailed:
+            if (step.outcome.kind == qel::commands::OutcomeKind::kLinkFailure) linkLost_ = true;
             boxes_.Show(BoxIcon::Error, product_,
                         duringReset ? std::string(kTexts.resetFailed.In(language_))
                                     : SingleSerialFailureText(record, language_));
+            view_.ShowProgress(0);  // a failed run must not look finished
             Finish();
             break;
         case Next::kIgnore:

@@ -50,6 +50,9 @@ class SingleSerialEpv {
 
     // A run is in flight: the dialog stays open.
     bool Running() const { return tracker_.has_value(); }
+    // A run ended because the writer could not be reached: the main window must offer
+    // Reconnect once the dialog is closed, as after its own commands.
+    bool LinkLost() const { return linkLost_; }
 
   private:
     void Finish();
@@ -62,6 +65,7 @@ class SingleSerialEpv {
     MessageBoxes& boxes_;
     SerialSettings settings_;
     std::optional<qel::commands::RequestTracker> tracker_;
+    bool linkLost_ = false;
 };
 
 }  // namespace qelshell

@@ -5,6 +5,7 @@
 
 #include "serial_epv_dialog.h"
 #include "serial_settings_dialog.h"
+#include "shell_texts.h"
 
 namespace qelshell {
 
@@ -31,6 +32,8 @@ void RunSingleSerialEpv(QWidget* parent, SessionEngine& engine, const ShellVaria
     SerialEpvDialog dialog(engine.Session(), SerialAddressLimit(engine), variant.product, language,
                            mainView, boxes, parent);
     dialog.exec();
+    // The operator was told in the dialog; the window now greys the writer commands.
+    if (dialog.linkLost()) engine.Disconnect(TextOf(ShellText::UsbError, language));
 }
 
 }  // namespace qelshell

@@ -35,6 +35,7 @@ class SerialEpvDialog final : public QDialog, private SingleSerialView {
 
     Ui::SerialNumberForm& form() { return *ui_; }
     bool running() const { return flow_.Running(); }
+    bool linkLost() const { return flow_.LinkLost(); }
 
     void reject() override;
     void done(int result) override;
