@@ -141,13 +141,31 @@ Result<std::unique_ptr<VirtualWriter>> VirtualWriter::Open(const fs::path& direc
         return *error;
     if (auto error = WriteFileAtomically(server->serialPath_, Text(identity.serial))) return *error;
 
+    // Bound and listening under a name the library does not list, then renamed into place: a
+    // client that sees the socket file can connect at once (between bind and listen it would be
+    // refused and take the writer for a dead one).
+    fs::path binding = server->socketPath_;
+    binding += ".binding";
+    auto bindingAddress = Address(binding);
+    if (!bindingAddress)
+        return Error{ErrorCode::BadOption, "socket path too long: " + binding.string()};
+    fs::remove(binding, ec);
     server->listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (server->listenFd_ < 0) return SocketError("socket");
-    if (::bind(server->listenFd_, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) !=
-        0) {
-        return SocketError("bind " + server->socketPath_.string());
+    if (::bind(server->listenFd_, reinterpret_cast<const sockaddr*>(&*bindingAddress),
+               sizeof *bindingAddress) != 0) {
+        return SocketError("bind " + binding.string());
     }
-    if (::listen(server->listenFd_, 4) != 0) return SocketError("listen");
+    if (::listen(server->listenFd_, 4) != 0) {
+        const Error error = SocketError("listen");
+        fs::remove(binding, ec);
+        return error;
+    }
+    if (::rename(binding.c_str(), server->socketPath_.c_str()) != 0) {
+        const Error error = SocketError("rename " + binding.string());
+        fs::remove(binding, ec);
+        return error;
+    }
     return server;
 }
 

@@ -250,6 +250,10 @@ class SerialEpvTests : public QObject {
         window.findChild<QCheckBox*>("serialCheck")->click();
         QVERIFY(window.engine().Serial().On());
 
+        // The question comes when the EPV is sent: not behind the button mask that follows the
+        // start, nor behind a button poll.
+        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().idle && !window.engine().Exchanging(),
+                                 5000);
         boxes.answer = false;
         window.action(kCmdEpv)->trigger();
         QCOMPARE(boxes.asked.size(), size_t(1));

@@ -91,6 +91,9 @@ class SessionEngine {
     bool TraceOn() const { return traceOn_; }
 
     const CommandState& State() const { return state_; }
+    // A request is out, the program's own short exchanges (button poll and mask) included: the
+    // window shows idle during those, and a command chosen meanwhile waits for them to end.
+    bool Exchanging() const { return tracker_.has_value(); }
     AboutFacts About() const { return about_; }
     SessionBlock* Session() { return session_; }
 
