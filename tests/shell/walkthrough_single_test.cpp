@@ -45,6 +45,8 @@ class WalkthroughSingleTest : public QObject {
     void Photograph(QWidget& widget, const char* step) {
         const QString folder = qEnvironmentVariable("QEL_WALK_DIR");
         if (folder.isEmpty()) return;
+        // The trace shows its lines a moment later; the picture shows what the operator sees.
+        if (auto* main = qobject_cast<MainWindow*>(&widget)) main->traceText();
         QApplication::processEvents();
         widget.grab().save(QStringLiteral("%1/single-%2-%3.png")
                                .arg(folder)

@@ -42,6 +42,8 @@ class WalkthroughTest : public QObject {
     void Photograph(QWidget& window, const char* step) {
         const QString folder = qEnvironmentVariable("QEL_WALK_DIR");
         if (folder.isEmpty()) return;
+        // The trace shows its lines a moment later; the picture shows what the operator sees.
+        if (auto* main = qobject_cast<MainWindow*>(&window)) main->traceText();
         QApplication::processEvents();
         window.grab().save(QStringLiteral("%1/%2-%3.png")
                                .arg(folder)
