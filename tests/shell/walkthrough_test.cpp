@@ -193,13 +193,18 @@ class WalkthroughTest : public QObject {
         QVERIFY(Run(window, kCmdEpv));
         for (int i = 0; i < 8; ++i) QCOMPARE(window.socket(i)->cell(2).trimmed(), "OK");
 
-        // Quit asks first; only OK closes the window.
+        // Quit asks first, from the menu as from the frame; only OK closes the window.
         boxes.answer = false;
+        window.action(kCmdQuit)->trigger();
+        QTest::qWait(50);
+        QVERIFY(window.isVisible());
         QVERIFY(!window.close());
         QVERIFY(window.isVisible());
+        QVERIFY(window.action(kCmdEpv)->isEnabled());
         boxes.answer = true;
-        QVERIFY(window.close());
-        QCOMPARE(boxes.asked.size(), size_t(2));
+        window.action(kCmdQuit)->trigger();
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(boxes.asked.size(), size_t(3));
     }
 };
 
