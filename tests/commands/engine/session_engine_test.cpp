@@ -196,7 +196,8 @@ class EngineTest : public ::testing::Test {
         }
         return true;
     }
-    // Pumps until the engine is idle with nothing queued for a while.
+    // Pumps until the engine is idle, with no request out (the window shows idle during the
+    // program's own button exchanges, however slow the writer is) and nothing queued for a while.
     bool Settle(std::chrono::milliseconds quiet = 300ms) {
         auto last = std::chrono::steady_clock::now();
         const auto end = last + 30s;
@@ -206,7 +207,8 @@ class EngineTest : public ::testing::Test {
                 engine.OnNotify(message);
                 ++handled;
                 last = std::chrono::steady_clock::now();
-            } else if (engine.State().idle && std::chrono::steady_clock::now() - last > quiet) {
+            } else if (engine.State().idle && !engine.Exchanging() &&
+                       std::chrono::steady_clock::now() - last > quiet) {
                 return true;
             }
         }
