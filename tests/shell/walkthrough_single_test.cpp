@@ -234,6 +234,10 @@ class WalkthroughSingleTest : public QObject {
         window.action(kCmdEpv)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!window.engine().State().idle, 5000);
         writer.Stop();
+        // A fast simulator may have finished the EPV before it went away: the next one meets
+        // the missing writer instead.
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty() || window.engine().State().idle, 30000);
+        if (boxes.shown.empty()) window.action(kCmdEpv)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(window.action(kCmdReconnect)->isEnabled(), 30000);
         QVERIFY(!window.action(kCmdEpv)->isEnabled());
