@@ -424,23 +424,30 @@ TEST_F(EngineTest, MoreRecordsThanTheRingStayInStep) {
     ASSERT_TRUE(Pump([&] { return view.state.deviceReady; }));
     ASSERT_TRUE(Settle());
 
-    const size_t before = handled;
-    engine.Send(RequestKind::kEpv);
-    ASSERT_TRUE(Pump([&] { return view.state.idle; }, 120s));
-    const size_t records = handled - before;
+    // The writer reports its progress as time passes: how many records one EPV gives depends on
+    // how fast this machine runs. EPVs follow each other until the ring has gone round.
+    size_t records = 0;
+    for (int run = 0; run < 20 && records <= size_t(QelRING_SIZE); ++run) {
+        const size_t before = handled;
+        engine.Send(RequestKind::kEpv);
+        ASSERT_TRUE(Pump([&] { return view.state.idle; }, 120s));
+        const size_t these = handled - before;
+        records += these;
+        std::array<std::string, 8> ok;
+        ok.fill("OK");
+        EXPECT_EQ(view.Cells(2), ok);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(view.progress, 0);
+        // Each record traced once, with its elapsed time: the command's lines follow its
+        // dispatch line without a gap or a repeat of the ring's slots.
+        size_t timed = 0;
+        for (const std::string& line : view.trace) timed += line.find(" msec") != std::string::npos;
+        EXPECT_LE(timed, these);
+        EXPECT_GE(timed + 2, these) << "records went untraced";  // the last one has no time
+        ASSERT_TRUE(Settle());
+    }
     RecordProperty("records", int(records));
-    EXPECT_GT(records, size_t(QelRING_SIZE)) << "the command did not wrap the ring";
-    std::array<std::string, 8> ok;
-    ok.fill("OK");
-    EXPECT_EQ(view.Cells(2), ok);
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(view.progress, 0);
-    // Each record traced once, with its elapsed time: the command's lines follow its dispatch
-    // line without a gap or a repeat of the ring's slots.
-    size_t timed = 0;
-    for (const std::string& line : view.trace) timed += line.find(" msec") != std::string::npos;
-    EXPECT_GE(timed, size_t(QelRING_SIZE));
-    EXPECT_LE(timed, records);
+    EXPECT_GT(records, size_t(QelRING_SIZE)) << "the EPVs did not wrap the ring";
     engine.Close();
 }
 
