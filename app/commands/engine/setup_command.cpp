@@ -1,11 +1,11 @@
 #include "setup_command.h"
 
-#include <commands/session_facts.h>
 #include <setup/setting_layout.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "file_commands.h"
 #include "session_engine.h"
 #include "shell_texts.h"
 
@@ -28,17 +28,9 @@ std::string Text(const uint8_t* field, size_t size) {
 }  // namespace
 
 StoredSetInputs ChooseListInputs(const SessionBlock& session) {
-    StoredSetInputs inputs;
-    inputs.mode = StoredSetMode::Choose;
-    for (const qel::commands::StoredSlot& slot : qel::commands::StoredSlots(session)) {
-        if (slot.slot < 1 || slot.slot > kStoredSetRows) continue;
-        inputs.rows[slot.slot - 1] = {slot.settingName, slot.used ? slot.prmName : std::string()};
-    }
-    for (const qel::commands::StoredPrm& prm : qel::commands::StoredPrms(session)) {
-        inputs.prmNames.push_back(prm.name);
-    }
-    inputs.defaultExists = session.DefaultSetPresent != 0;
-    inputs.defaultNumber = session.DefaultSetNumber;
+    StoredSetInputs inputs = StoredSetInputsOf(session, StoredSetMode::Choose);
+    // The setup dialog's choice starts on the default number even before the start has
+    // confirmed it.
     inputs.preselect = session.DefaultSetNumber <= kStoredSetRows ? session.DefaultSetNumber : 0;
     return inputs;
 }
