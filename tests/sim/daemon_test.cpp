@@ -91,9 +91,11 @@ class Client {
     }
     ~Client() { ::close(fd_); }
     bool connected() const { return connected_; }
+    // An empty answer when the daemon ended the connection, whether before the request went out
+    // (a refused second client may be closed before it sends) or after.
     Bytes Exchange(const Bytes& request, size_t answerSize) {
-        EXPECT_EQ(::send(fd_, request.data(), request.size(), MSG_NOSIGNAL),
-                  ssize_t(request.size()));
+        if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+            return {};
         Bytes answer(answerSize);
         size_t got = 0;
         while (got < answerSize) {
