@@ -30,6 +30,7 @@
 #include "shell_support.h"
 #include "system_language.h"
 #include "transfer_support.h"
+#include "walkthrough_support.h"
 
 using namespace qelshell;
 using namespace qelshell::testing;
@@ -43,36 +44,7 @@ class WalkthroughSingleTest : public QObject {
     QString Path(const char* name) const { return dir_.path() + "/" + name; }
 
     void Photograph(QWidget& widget, const char* step) {
-        const QString folder = qEnvironmentVariable("QEL_WALK_DIR");
-        if (folder.isEmpty()) return;
-        // The trace shows its lines a moment later; the picture shows what the operator sees.
-        if (auto* main = qobject_cast<MainWindow*>(&widget)) main->traceText();
-        QApplication::processEvents();
-        widget.grab().save(QStringLiteral("%1/single-%2-%3.png")
-                               .arg(folder)
-                               .arg(++shot_, 2, 10, QLatin1Char('0'))
-                               .arg(step));
-    }
-
-    static QString Field(MainWindow& window, const char* name) {
-        auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
-        return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
-    }
-
-    static bool Ended(MainWindow& window) {
-        return QTest::qWaitFor(
-            [&] {
-                return window.engine().State().idle && window.action(kCmdEpv)->isEnabled() &&
-                       window.action(kCmdChecksum)->isEnabled();
-            },
-            60000);
-    }
-
-    static bool Run(MainWindow& window, int id) {
-        const QString before = window.traceText();
-        window.action(id)->trigger();
-        if (!QTest::qWaitFor([&] { return window.traceText() != before; }, 5000)) return false;
-        return Ended(window);
+        PhotographStep(widget, QStringLiteral("single-"), ++shot_, step);
     }
 
     // Runs `steps` on the serial-number EPV dialog once it is open, then closes it whatever
@@ -81,7 +53,8 @@ class WalkthroughSingleTest : public QObject {
         QTimer::singleShot(0, [steps, &answered] {
             if (auto* dialog = qobject_cast<SerialEpvDialog*>(QApplication::activeModalWidget())) {
                 steps(*dialog);
-                QTest::qWaitFor([&] { return !dialog->running(); }, 30000);
+                // Closed whether or not the run ended; the steps' own checks report a hang.
+                (void)QTest::qWaitFor([&] { return !dialog->running(); }, 30000);
                 dialog->reject();
             }
             answered = true;

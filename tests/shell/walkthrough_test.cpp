@@ -27,6 +27,7 @@
 #include "socket_cell.h"
 #include "system_language.h"
 #include "transfer_support.h"
+#include "walkthrough_support.h"
 
 using namespace qelshell;
 using namespace qelshell::testing;
@@ -39,38 +40,8 @@ class WalkthroughTest : public QObject {
 
     QString Path(const char* name) const { return dir_.path() + "/" + name; }
 
-    void Photograph(QWidget& window, const char* step) {
-        const QString folder = qEnvironmentVariable("QEL_WALK_DIR");
-        if (folder.isEmpty()) return;
-        // The trace shows its lines a moment later; the picture shows what the operator sees.
-        if (auto* main = qobject_cast<MainWindow*>(&window)) main->traceText();
-        QApplication::processEvents();
-        window.grab().save(QStringLiteral("%1/%2-%3.png")
-                               .arg(folder)
-                               .arg(++shot_, 2, 10, QLatin1Char('0'))
-                               .arg(step));
-    }
-
-    static QString Field(MainWindow& window, const char* name) {
-        auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
-        return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
-    }
-
-    // The command ran to its end: idle, and the device commands are offered again.
-    static bool Ended(MainWindow& window) {
-        return QTest::qWaitFor(
-            [&] {
-                return window.engine().State().idle && window.action(kCmdEpv)->isEnabled() &&
-                       window.action(kCmdChecksum)->isEnabled();
-            },
-            60000);
-    }
-
-    static bool Run(MainWindow& window, int id) {
-        const QString before = window.traceText();
-        window.action(id)->trigger();
-        if (!QTest::qWaitFor([&] { return window.traceText() != before; }, 5000)) return false;
-        return Ended(window);
+    void Photograph(QWidget& widget, const char* step) {
+        PhotographStep(widget, QString(), ++shot_, step);
     }
 
   private slots:

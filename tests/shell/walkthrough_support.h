@@ -1,0 +1,52 @@
+// What the walkthrough tests of both programs share: running a command to its end, reading a
+// panel field, and photographing each step when QEL_WALK_DIR names a folder.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include "command_table.h"
+#include "main_window.h"
+#include "session_engine.h"
+
+namespace qelshell::testing {
+
+// Saves `widget` as <QEL_WALK_DIR>/<prefix><shot>-<step>.png; nothing without QEL_WALK_DIR.
+inline void PhotographStep(QWidget& widget, const QString& prefix, int shot, const char* step) {
+    const QString folder = qEnvironmentVariable("QEL_WALK_DIR");
+    if (folder.isEmpty()) return;
+    // The trace shows its lines a moment later; the picture shows what the operator sees.
+    if (auto* main = qobject_cast<MainWindow*>(&widget)) main->traceText();
+    QApplication::processEvents();
+    widget.grab().save(QStringLiteral("%1/%2%3-%4.png")
+                           .arg(folder, prefix)
+                           .arg(shot, 2, 10, QLatin1Char('0'))
+                           .arg(step));
+}
+
+inline QString Field(MainWindow& window, const char* name) {
+    auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
+}
+
+// The command ran to its end: idle, and the device commands are offered again.
+inline bool Ended(MainWindow& window) {
+    return QTest::qWaitFor(
+        [&] {
+            return window.engine().State().idle && window.action(kCmdEpv)->isEnabled() &&
+                   window.action(kCmdChecksum)->isEnabled();
+        },
+        60000);
+}
+
+// Chooses the command, sees it start (its trace line) and waits for its end.
+inline bool Run(MainWindow& window, int id) {
+    const QString before = window.traceText();
+    window.action(id)->trigger();
+    if (!QTest::qWaitFor([&] { return window.traceText() != before; }, 5000)) return false;
+    return Ended(window);
+}
+
+}  // namespace qelshell::testing
