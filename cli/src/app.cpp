@@ -68,7 +68,8 @@ void AddGlobals(CLI::App& app, GlobalOptions& globals) {
                  "run the device command, or the command that stores a file, on every attached "
                  "writer of this kind at once");
     app.add_option("--log", globals.log,
-                   "append one JSON line per target result to FILE (the line's results log)")
+                   "append one JSON line per target result (device commands, read) to FILE "
+                   "(the line's results log)")
         ->type_name("FILE");
     app.add_flag("--json", globals.json, "one JSON object per line for every event");
     app.add_option("--lang", globals.lang, "language of the texts: en or ja (default: locale)")

@@ -7,6 +7,7 @@
 #include "connection.h"
 #include "layer.h"
 #include "requests.h"
+#include "result_log_lines.h"
 #include "socket_list.h"
 #include "socket_reports.h"
 #include "ui_texts.h"
@@ -68,34 +69,6 @@ std::variant<SocketSet, std::string> ChosenSockets(const std::string& text, cons
                        {std::to_string(i + 1), SocketListText(fitted)});
     }
     return chosen;
-}
-
-std::string DefaultSettingName(const SessionBlock& block) {
-    const auto slot = DefaultSlot(block);
-    if (!slot) return "";
-    for (const StoredSlot& stored : StoredSlots(block))
-        if (stored.slot == *slot && stored.used) return stored.settingName;
-    return "";
-}
-
-void LogResults(Context& context, const Connection& connection, const std::string& command,
-                const std::vector<SocketReport>& reports, std::optional<uint32_t> imageCrc) {
-    LogEntry entry;
-    entry.writer = connection.writer.serial;
-    entry.command = command;
-    entry.imageCrc = imageCrc;
-    entry.setting = DefaultSettingName(connection.session->Block());
-    for (const SocketReport& report : reports) {
-        entry.socket = report.socket;
-        entry.ok = report.ok;
-        entry.code = report.code;
-        entry.serial = report.serial;
-        if (!context.log->Append(entry)) {
-            context.reporter.Note(Say(
-                Text::kLogWriteFailed, context.language,
-                {context.log->Path(), std::to_string(report.socket), context.log->LastError()}));
-        }
-    }
 }
 
 }  // namespace
@@ -178,9 +151,7 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
     const bool polled = outcome.ok() || outcome.exit == ExitCode::kTargetFailed;
     // The log names the image each target got; the writer tells its CRC only when asked.
     std::optional<uint32_t> imageCrc;
-    if (context.log && polled &&
-        session.Run(RequestOf(context.variant, RequestKind::kImageInfo)).ok())
-        imageCrc = block.ImageCrc;
+    if (context.log && polled) imageCrc = StoredImageCrc(context, connection);
     connection.Quit(outcome);
     if (!polled) return EndWithOutcome(context, name, outcome);
 
@@ -193,7 +164,7 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
         context.reporter.Socket(name, report);
         if (!report.ok) ++ng;
     }
-    if (context.log) LogResults(context, connection, name, reports, imageCrc);
+    LogResults(context, connection, name, reports, imageCrc);
     JsonObject fields;
     fields.Add("sockets", SocketListText(chosen)).Add("ok", uint32_t(reports.size() - ng));
     fields.Add("ng", ng);

@@ -13,6 +13,7 @@
 #include "file_texts.h"
 #include "image_file.h"
 #include "layer.h"
+#include "output_check.h"
 #include "requests.h"
 #include "ui_texts.h"
 
@@ -125,6 +126,9 @@ ExitCode RunImageDownload(Context& context, const std::string& file, bool securi
 
 ExitCode RunImageUpload(Context& context, const std::string& out) {
     constexpr const char* kCommand = "image upload";
+    if (auto fault = CheckOutputFile(out))
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                              FileFaultText(*fault, context.language));
     auto connected = Connect(context, kCommand);
     if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
     Connection& connection = std::get<Connection>(connected);

@@ -14,7 +14,9 @@
 #include "connection.h"
 #include "file_texts.h"
 #include "layer.h"
+#include "output_check.h"
 #include "requests.h"
+#include "result_log_lines.h"
 #include "socket_list.h"
 #include "ui_texts.h"
 
@@ -27,6 +29,19 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
     if (auto* reason = std::get_if<std::string>(&parsed))
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,
                               Say(Text::kBadSocketList, lang, {sockets, *reason}));
+    // The outputs are checked before the writer is touched: a socket named in the list by its
+    // file, `all` (the fitted ones are not known yet) by the folder the files go into.
+    {
+        std::optional<qel::commands::FileFault> fault;
+        if (sockets == "all") fault = CheckOutputFolder(out);
+        for (unsigned i = 0; i < context.variant.sockets && !fault; ++i) {
+            if (sockets != "all" && std::get<SocketSet>(parsed).test(i))
+                fault = CheckOutputFile(ReadBackPath(out, i + 1, context.variant.gang));
+        }
+        if (fault)
+            return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                                  FileFaultText(*fault, lang));
+    }
 
     auto connected = Connect(context, kCommand);
     if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
@@ -68,13 +83,16 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
     // read, not after some files are written.
     for (unsigned i = 0; i < context.variant.sockets; ++i) {
         if (!chosen.test(i)) continue;
-        if (auto fault = CheckOutputPath(ReadBackPath(out, i + 1, context.variant.gang))) {
+        if (auto fault = CheckOutputFile(ReadBackPath(out, i + 1, context.variant.gang))) {
             connection.Quit(Outcome{});
             return EndWithFailure(context, kCommand, ExitCode::kBadInput,
                                   FileFaultText(*fault, lang));
         }
     }
 
+    // The log names the stored image beside each target read back.
+    const std::optional<uint32_t> imageCrc =
+        context.log ? StoredImageCrc(context, connection) : std::nullopt;
     const uint8_t* buffer = session.ReadBuffer();
     // The files of sockets read before a failure are whole and stay; the failure says which.
     std::vector<std::string> written;
@@ -131,6 +149,7 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
         }
         ++done;
         context.reporter.Socket(kCommand, report);
+        LogResults(context, connection, kCommand, {report}, imageCrc);
     }
     connection.Quit(last);
 

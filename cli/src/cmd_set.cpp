@@ -13,6 +13,7 @@
 #include "connection.h"
 #include "file_texts.h"
 #include "layer.h"
+#include "output_check.h"
 #include "requests.h"
 #include "ui_texts.h"
 
@@ -137,6 +138,9 @@ ExitCode RunSetSend(Context& context, const std::string& path, unsigned slot, bo
 
 ExitCode RunSetFetch(Context& context, unsigned slot, const std::string& out) {
     constexpr const char* kCommand = "set fetch";
+    if (auto fault = CheckOutputFile(out))
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                              FileFaultText(*fault, context.language));
     auto connected = Connect(context, kCommand);
     if (auto* exit = std::get_if<ExitCode>(&connected)) return *exit;
     Connection& connection = std::get<Connection>(connected);

@@ -73,6 +73,7 @@ std::string ResultLog::LineOf(const LogEntry& entry, const std::string& time) {
         line.AddNull("image_crc");
     line.Add("setting", entry.setting);
     if (entry.serial) line.Add("serial", *entry.serial);
+    if (entry.file) line.Add("file", *entry.file);
     return line.Text();
 }
 

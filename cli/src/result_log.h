@@ -22,6 +22,7 @@ struct LogEntry {
     std::optional<uint32_t> imageCrc;
     std::string setting;                // the default setting file's name ("" when none)
     std::optional<std::string> serial;  // the serial number written into the target
+    std::optional<std::string> file;    // the file a read-back target went to
 };
 
 class ResultLog {

@@ -74,6 +74,56 @@ TEST_F(ResultsLogTest, EachTargetResultIsOneLineAppendedToWhatTheLogHeld) {
     EXPECT_FALSE(last.contains("serial"));
 }
 
+// A read-back logs each socket it judged, as the device commands do, with the file the target
+// went to; a target the writer could not read is NG with its status and no file.
+TEST_F(ResultsLogTest, ReadLogsEachSocketWithItsFile) {
+    SeedDemoWriter();
+    StartWriter(WriterSpec().Serial("READ-GANG-2").Extra({"--target-fault", "3:43:0x26:answer"}));
+    ASSERT_EQ(Kestrin({"epv"}).exit, 0);
+    CliOutput info = Kestrin({"info"});
+    ASSERT_EQ(info.exit, 0) << info.out;
+    const auto& facts = *info.Events("info").at(0);
+    const std::string crc = facts.at("image").at("crc").get<std::string>();
+    const auto& setting = facts.at("slots").at(0).at("setting");
+
+    const std::string log = Path("read.log");
+    CliOutput read = Kestrin({"--log", log, "read", "--sockets", "1,3,8", "-o", Path("r.s")});
+    ASSERT_EQ(read.exit, 1) << read.out;
+    const auto lines = LogLines(log);
+    ASSERT_EQ(lines.size(), 3u);
+    const unsigned sockets[] = {1, 3, 8};
+    for (unsigned n = 0; n < 3; ++n) {
+        const auto& line = lines[n];
+        SCOPED_TRACE(line.dump());
+        const unsigned socket = sockets[n];
+        EXPECT_EQ(line.at("socket").get<unsigned>(), socket);
+        EXPECT_EQ(line.at("writer").get<std::string>(), "READ-GANG-2");
+        EXPECT_EQ(line.at("command").get<std::string>(), "read");
+        EXPECT_EQ(line.at("result").get<std::string>(), socket == 3 ? "NG" : "OK");
+        EXPECT_EQ(line.at("code").get<unsigned>(), socket == 3 ? 43u : 0u);
+        EXPECT_EQ(line.at("image_crc").get<std::string>(), crc);
+        EXPECT_EQ(line.at("setting"), setting);
+        EXPECT_EQ(line.at("time").get<std::string>().size(), 24u);
+        EXPECT_FALSE(line.contains("serial"));
+        if (socket == 3) {
+            EXPECT_FALSE(line.contains("file"));
+        } else {
+            // The file the socket's event named, holding the target.
+            EXPECT_EQ(line.at("file"), read.Sockets().at(socket)->at("file"));
+            EXPECT_EQ(ReadSRecordFile(line.at("file").get<std::string>()), image_);
+        }
+    }
+
+    // A read that the log refuses touches neither the writer nor the disk.
+    for (const std::string& bad : {Path("missing/read.log"), root_}) {
+        CliOutput refused = Kestrin({"--log", bad, "read", "-o", Path("q.s")});
+        EXPECT_EQ(refused.exit, 4) << bad << ": " << refused.out;
+        EXPECT_TRUE(refused.Sockets().empty()) << refused.out;
+        EXPECT_NE(refused.ResultText("text").find(bad), std::string::npos) << refused.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("q1.s")));
+}
+
 TEST_F(ResultsLogTest, ALogThatCannotBeOpenedStopsBeforeTheWriterIsTouched) {
     SeedDemoWriter();
     StartWriter();
@@ -114,6 +164,17 @@ TEST_F(ResultsLogTest, TheSingleWriterLogsItsOneSocket) {
     EXPECT_EQ(lines[0].at("socket").get<unsigned>(), 1u);
     EXPECT_EQ(lines[0].at("result").get<std::string>(), "OK");
     EXPECT_TRUE(lines[0].at("image_crc").is_string()) << lines[0].dump();
+
+    // Its read-back is logged too, with the chosen file as it stands.
+    CliOutput read = Dovelin({"--log", log, "read", "-o", Path("one.s")});
+    ASSERT_EQ(read.exit, 0) << read.out << read.err;
+    const auto after = LogLines(log);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].at("command").get<std::string>(), "read");
+    EXPECT_EQ(after[1].at("socket").get<unsigned>(), 1u);
+    EXPECT_EQ(after[1].at("result").get<std::string>(), "OK");
+    EXPECT_EQ(after[1].at("file").get<std::string>(), Path("one.s"));
+    EXPECT_EQ(after[1].at("image_crc"), lines[0].at("image_crc"));
 }
 
 }  // namespace

@@ -297,6 +297,70 @@ TEST_F(TransfersTest, OutputsGoThroughLinksAndNeverReplaceOtherThanRegularFiles)
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos);
 }
 
+// An output path the file cannot go to is refused (exit 4, naming the path) before the writer
+// is looked for: no writer is running here, so a command that went to the writer first would
+// end with the missing writer instead.
+TEST_F(TransfersTest, OutputPathsAreCheckedBeforeTheWriterIsTouched) {
+    fs::create_directory(Path("dir.s"));
+    fs::create_directory(Path("dir2.s"));  // socket 2's read-back file
+    std::ofstream(Path("plain")) << "a file, not a folder";
+    ASSERT_EQ(::mkfifo(Path("fifo.s").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", Path("null.s"));
+    struct Case {
+        const char* what;
+        std::string path;  // the path the text must name
+        std::vector<std::string> gangArgs;
+    };
+    std::vector<Case> cases = {
+        {"missing folder", Path("no-such-dir/x.s"), {}},
+        {"a folder", Path("dir.s"), {}},
+        {"under a file", Path("plain/x.s"), {}},
+        {"a FIFO", Path("fifo.s"), {}},
+        {"a device", Path("null.s"), {}},
+    };
+    if (::geteuid() != 0) {  // the superuser may write into any folder
+        fs::create_directory(Path("locked"));
+        fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({"no permission", Path("locked/x.s"), {}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::vector<std::string>> commands = {
+            {"image", "upload", c.path},
+            {"set", "fetch", "1", "-o", c.path},
+        };
+        for (const auto& args : commands) {
+            for (const char* program : {"kestrin-cli", "dovelin-cli"}) {
+                CliOutput run = Cli(program, args);
+                EXPECT_EQ(run.exit, 4) << program << " " << args[0] << ": " << run.out;
+                EXPECT_NE(run.ResultText("text").find(c.path), std::string::npos) << run.out;
+            }
+        }
+        // The single writer's read-back goes to the path as given.
+        CliOutput read = Dovelin({"read", "-o", c.path});
+        EXPECT_EQ(read.exit, 4) << read.out;
+        EXPECT_NE(read.ResultText("text").find(c.path), std::string::npos) << read.out;
+    }
+    // The gang writer's read-back files are checked for the sockets named; with all sockets,
+    // the folder they go into.
+    struct ReadCase {
+        std::vector<std::string> args;
+        std::string path;
+    };
+    const ReadCase reads[] = {
+        {{"read", "--sockets", "1,2", "-o", Path("dir.s")}, Path("dir2.s")},
+        {{"read", "-o", Path("no-such-dir/r.s")}, Path("no-such-dir/r.s")},
+        {{"read", "-o", Path("plain/r.s")}, Path("plain/r.s")},
+    };
+    for (const ReadCase& c : reads) {
+        CliOutput read = Kestrin(c.args);
+        EXPECT_EQ(read.exit, 4) << read.out;
+        EXPECT_NE(read.ResultText("text").find(c.path), std::string::npos) << read.out;
+    }
+    EXPECT_TRUE(fs::is_fifo(Path("fifo.s")));
+    EXPECT_TRUE(fs::is_directory(Path("dir.s")));
+}
+
 // An image the loader refuses ends with the loader's code, in the failure and the result alike,
 // and the text names the line at fault.
 TEST_F(TransfersTest, ImageLoadFailuresCarryTheLoadersCode) {
