@@ -7,13 +7,14 @@
 
 #include "files/hex_digits.h"
 #include "files/image_record.h"
+#include "files/usual_records.h"
 #include "util/byte_io.h"
 
 namespace qel::files {
 namespace {
 
-// The data size converters write by default.
-constexpr size_t kCommonRecordSize = 16;
+// Usual records read between two looks at the stop flag: about a millisecond of parsing.
+constexpr size_t kRecordsPerRun = 65536;
 
 }  // namespace
 
@@ -55,8 +56,8 @@ ParseResult ImageTextParser::Finish(const std::atomic<bool>& stop) {
 }
 
 void ImageTextParser::RunSteps(const std::atomic<bool>& stop) {
-    // Without the final text, a step starts only where a whole line is there to read. The
-    // outcome is kept in locals while the steps run: this loop is where a load's time goes.
+    // Without the final text, a step starts only where a whole line is there to read. Runs of
+    // usual data records are read in one go; the general step takes whatever breaks a run.
     const size_t end = final_ ? SIZE_MAX : view_.size();
     bool ended = false;
     uint32_t error = QelOK;
@@ -65,6 +66,7 @@ void ImageTextParser::RunSteps(const std::atomic<bool>& stop) {
             stopped_ = true;
             break;
         }
+        if (ReadUsualRecords() > 0) continue;
         error = Step(ended);
     }
     ended_ = ended;
@@ -76,7 +78,6 @@ inline uint32_t ImageTextParser::Step(bool& ended) {
     if (pos_ >= view_.size()) return EndOfText(ended);
     const uint8_t lead = view_[pos_];
     if (lead != ':' && lead != 'S') return SkipBlankLine();
-    if (ReadUsualDataRecord(lead)) return QelOK;
 
     ByteReader reader(view_.subspan(pos_ + 1));
     DecodedRecord record;
@@ -152,64 +153,50 @@ inline void ImageTextParser::CopyData(uint32_t address, const uint8_t* data, siz
 
 // Most of a text is data records of one shape: S1..S3 or Intel type 00, every character a
 // digit, the checksum right, the address in range, the line end right after the record and as
-// the lines before. Such a record is read here in one go, with the same effect as the general
-// step. Anything else, faults included, is left to the general step, which reads the record
-// again and reports what is wrong with it.
-inline bool ImageTextParser::ReadUsualDataRecord(uint8_t lead) {
-    const uint8_t* at = view_.data() + pos_;
-    const size_t left = view_.size() - pos_;
-    const bool sRecord = lead == 'S';
-    const size_t head = sRecord ? 2 : 1;  // "S" and the type digit, or ":"
-    if (left < head + 2) return false;
-    size_t addressBytes = 2;
-    if (sRecord) {
-        const unsigned type = unsigned(at[1]) - '1';  // S1, S2, S3: 2, 3, 4 address bytes
-        if (type > 2) return false;
-        addressBytes = type + 2;
+// the lines before. A run of such records is read here with the parse's state in locals (the
+// copies into the image could otherwise alias every member), with the same effect as the
+// general step. Anything else, faults included, ends the run and is left to the general step,
+// which reads the record again and reports what is wrong with it. Returns the records read.
+inline size_t ImageTextParser::ReadUsualRecords() {
+    if (lineEnd_ == LineEnd::Unknown) return 0;  // the general step learns it from the first line
+    const uint8_t* const text = view_.data();
+    const size_t size = view_.size();
+    uint8_t* const image = image_.data();
+    const LineEndShape lineEnd{lineEnd_ == LineEnd::Lf ? size_t(1) : size_t(2)};
+    const uint32_t base = base_;
+    size_t pos = pos_;
+    uint32_t low = anyData_ ? low_ : UINT32_MAX;
+    uint32_t high = anyData_ ? high_ : 0;
+    uint32_t sRecords = sDataRecords_;
+    uint8_t lead = 0;
+    size_t records = 0;
+    // A bound on the run, so that a stop is seen within a few milliseconds of any text.
+    for (; records < kRecordsPerRun; ++records) {
+        const uint8_t* const at = text + pos;
+        const size_t left = size - pos;
+        UsualRecord record = ReadSixteenByteRecord(at, left, lineEnd, base);
+        if (record.length == 0) record = ReadOtherUsualRecord(at, left, lineEnd, base);
+        if (record.length == 0) break;
+        if (record.size == kCommonRecordSize)  // most records: a copy of known size, no call
+            std::memcpy(image + record.address, record.bytes, kCommonRecordSize);
+        else
+            std::memcpy(image + record.address, record.bytes, record.size);
+        low = std::min(low, record.address);
+        high = std::max(high, record.address + record.size - 1);
+        sRecords += at[0] == 'S' ? 1 : 0;
+        lead = at[0];
+        pos += record.length;
     }
-    const uint16_t count = DecodeHexPairAt(at + head);
-    if ((count & kNotHexPair) != 0) return false;
-    // The bytes after the count: S-records count them; Intel adds offset, type and checksum.
-    const size_t rest = sRecord ? count : size_t(count) + 4;
-    const size_t digits = head + 2 + 2 * rest;
-    size_t lineEnd = 0;
-    if (digits < left && at[digits] == '\n' && lineEnd_ != LineEnd::CrLf)
-        lineEnd = 1;
-    else if (digits + 1 < left && at[digits] == '\r' && at[digits + 1] == '\n' &&
-             lineEnd_ != LineEnd::Lf)
-        lineEnd = 2;
-    else
-        return false;
-    uint32_t sum = count;
-    if (!DecodeHexBytes(std::span(at + head + 2, 2 * rest), std::span(scratch_).first(rest), sum))
-        return false;
-
-    uint64_t address = 0;
-    size_t size = 0;
-    const uint8_t* data = nullptr;
-    if (sRecord) {
-        if ((sum & 0xFF) != 0xFF || count < addressBytes + 1) return false;
-        const uint32_t word = uint32_t(scratch_[0]) << 24 | uint32_t(scratch_[1]) << 16 |
-                              uint32_t(scratch_[2]) << 8 | scratch_[3];
-        address = word >> (32 - 8 * addressBytes);
-        size = count - addressBytes - 1;
-        data = scratch_.data() + addressBytes;
-    } else {
-        if ((sum & 0xFF) != 0 || scratch_[2] != 0x00) return false;  // type 00 only
-        address = uint64_t(base_) + (uint32_t(scratch_[0]) << 8 | scratch_[1]);
-        size = count;
-        data = scratch_.data() + 3;
-    }
-    if (size == 0 || address + size > kAddressSpace) return false;
-
-    CopyData(uint32_t(address), data, size);
-    if (sRecord) ++sDataRecords_;
+    if (records == 0) return 0;
+    pos_ = pos;
+    line_ += uint32_t(records);
+    low_ = low;
+    high_ = high;
+    anyData_ = true;
+    sDataRecords_ = sRecords;
     lastLead_ = lead;
     countEndsText_ = false;
-    if (lineEnd_ == LineEnd::Unknown) lineEnd_ = lineEnd == 1 ? LineEnd::Lf : LineEnd::CrLf;
-    pos_ += digits + lineEnd;
-    ++line_;
-    return true;
+    return records;
 }
 
 // After a record: optional blanks, then a line end or the end of the text. Anything else

@@ -59,7 +59,7 @@ class ImageTextParser {
     uint32_t CheckCount(const DecodedRecord& record);
     uint32_t ApplyData(uint64_t address, const DecodedRecord& record);
     void CopyData(uint32_t address, const uint8_t* data, size_t size);
-    bool ReadUsualDataRecord(uint8_t lead);
+    size_t ReadUsualRecords();
     uint32_t EndRecordLine();
     uint32_t SkipBlankLine();
     uint32_t AcceptLineEnd(LineEnd seen, size_t width);

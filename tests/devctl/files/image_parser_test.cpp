@@ -63,6 +63,8 @@ const Encoding kEncodings[] = {
     {"s1", [](const auto& b) { return test::SRecordText(b, 2); }},
     {"s2", [](const auto& b) { return test::SRecordText(b, 3, 255 - 4, "\n"); }},
     {"s3", [](const auto& b) { return test::SRecordText(b, 4, 7); }},
+    {"s3-16", [](const auto& b) { return test::SRecordText(b, 4, 16); }},
+    {"s3-16-lf", [](const auto& b) { return test::SRecordText(b, 4, 16, "\n"); }},
 };
 
 TEST(ImageParser, EveryEncodingOfOneDataSetGivesTheSameImageAndRange) {
@@ -187,6 +189,120 @@ TEST(ImageParser, LeavesUnwrittenBytesAndTheMarginAlone) {
     EXPECT_EQ(parsed.image[0x12], 0xFF);
     EXPECT_TRUE(std::all_of(parsed.image.begin() + kAddressSpace, parsed.image.end(),
                             [](uint8_t b) { return b == 0; }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records of sixteen data bytes, the shape converters write by default, are read on their own
+// path once the first line has set the line end. Every fault in them is found as in any other
+// record, on whichever line it stands.
+
+struct SixteenByteFormat {
+    const char* name;
+    std::string (*record)(uint32_t address, std::span<const uint8_t> data);
+    std::string end;
+    size_t firstDigit;    // the count's first digit
+    uint32_t lastRecord;  // the highest address a record of sixteen bytes can start at
+};
+
+const SixteenByteFormat kSixteenByteFormats[] = {
+    {"S3", [](uint32_t a, auto d) { return SRecord(3, a, d); }, SRecord(7, 0, {}), 2, 0x7FFFF0},
+    {"Intel", [](uint32_t a, auto d) { return IntelRecord(0x00, uint16_t(a), d); }, kEof, 1,
+     0xFFF0},  // an offset from base 0
+};
+
+// Three good records at 0x100, 0x110, 0x120, the given line in place of the third, and the
+// end record.
+std::string AroundThirdLine(const SixteenByteFormat& format, const std::string& third) {
+    const auto data = test::PatternBytes(16, 9);
+    return format.record(0x100, data) + "\n" + format.record(0x110, data) + "\n" + third + "\n" +
+           format.end + "\n";
+}
+
+TEST(ImageParser, SixteenByteRecordsLandWhereTheirAddressSays) {
+    for (const SixteenByteFormat& format : kSixteenByteFormats) {
+        SCOPED_TRACE(format.name);
+        const auto data = test::PatternBytes(16, 7);
+        const uint32_t last = format.lastRecord;
+        const std::string record = format.record(last, data);
+        const std::string lowerDigits = record.substr(0, 1) + Lower(record.substr(1));
+        const Parsed parsed = Parse(AroundThirdLine(format, lowerDigits));
+        ASSERT_EQ(parsed.result.error, QelOK);
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), parsed.image.begin() + last));
+        EXPECT_EQ(parsed.image[last - 1], 0xFF);
+        EXPECT_EQ(parsed.result.lowAddress, 0x100u);
+        EXPECT_EQ(parsed.result.highAddress, last + 15);
+    }
+}
+
+TEST(ImageParser, EveryCharacterOfASixteenByteRecordIsChecked) {
+    // Characters next to the digits' ranges, and ones that a test of a bit or two lets through.
+    const char kNotDigits[] = {'/', ':',    '@',    'G',        '`',
+                               'g', '\x10', '\x19', char(0xB0), char(0xC1)};
+    for (const SixteenByteFormat& format : kSixteenByteFormats) {
+        const std::string good = format.record(0x120, test::PatternBytes(16, 3));
+        size_t next = 0;
+        for (size_t at = format.firstDigit; at < good.size(); ++at) {
+            std::string bad = good;
+            bad[at] = kNotDigits[next++ % std::size(kNotDigits)];
+            SCOPED_TRACE(testing::Message() << format.name << " character " << at << ": " << bad);
+            const ParseResult result = Parse(AroundThirdLine(format, bad)).result;
+            EXPECT_EQ(result.error, QelHEX_MALFORMED);
+            EXPECT_EQ(result.line, 3u);
+            EXPECT_EQ(result.fault, QelHEXFAULT_BAD_RECORD);
+        }
+    }
+}
+
+TEST(ImageParser, SixteenByteRecordsThatAreNotPlainDataAreReadAsTheirKind) {
+    const auto data = test::PatternBytes(16, 5);
+    const std::string s3 = SRecord(3, 0x130, data);
+    std::string badSum = s3;
+    badSum[12] = badSum[12] == '0' ? '1' : '0';  // a data digit, checksum unchanged
+    struct Case {
+        const char* name;
+        const SixteenByteFormat& format;
+        std::string third;
+        uint32_t error;
+        uint32_t fault;
+        uint8_t at0x130 = 0xFF;  // loaded texts: the image's byte at 0x130
+    };
+    const SixteenByteFormat& s = kSixteenByteFormats[0];
+    const SixteenByteFormat& intel = kSixteenByteFormats[1];
+    const Case cases[] = {
+        {"data changed without its checksum", s, badSum, QelHEX_CHECKSUM, QelHEXFAULT_NONE},
+        {"running past 8 MiB", s, SRecord(3, 0x7FFFF1, data), QelHEX_ADDRESS, QelHEXFAULT_NONE},
+        {"far beyond 8 MiB", s, SRecord(3, 0xFFFFFFF8, data), QelHEX_ADDRESS, QelHEXFAULT_NONE},
+        {"a count one too large", s, "S316" + s3.substr(4), QelHEX_MALFORMED,
+         QelHEXFAULT_BAD_RECORD},
+        {"blanks before the line end", s, s3 + " ", QelOK, QelHEXFAULT_NONE, data[0]},
+        {"a CR LF among LF lines", s, s3 + "\r", QelHEX_MALFORMED, QelHEXFAULT_LINE_END},
+        {"an S2 record of seventeen bytes", s, SRecord(2, 0x12F, test::PatternBytes(17, 6)), QelOK,
+         QelHEXFAULT_NONE, test::PatternBytes(17, 6)[1]},
+        {"Intel start address of sixteen bytes, ignored", intel, IntelRecord(0x03, 0x130, data),
+         QelOK, QelHEXFAULT_NONE},
+        {"Intel base record of sixteen bytes", intel, IntelRecord(0x04, 0, data), QelHEX_MALFORMED,
+         QelHEXFAULT_BAD_RECORD},
+        {"Intel offset past 8 MiB after a base", intel,
+         IntelRecord(0x04, 0, Bytes({0x00, 0x7F})) + "\n" + IntelRecord(0x00, 0xFFF8, data),
+         QelHEX_ADDRESS, QelHEXFAULT_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed = Parse(AroundThirdLine(c.format, c.third));
+        EXPECT_EQ(parsed.result.error, c.error);
+        EXPECT_EQ(parsed.result.fault, c.fault);
+        if (c.error != QelOK) {
+            EXPECT_GE(parsed.result.line, 3u);
+        } else {
+            EXPECT_EQ(parsed.image[0x130], c.at0x130);
+        }
+    }
+    // A sixteen-byte end record ends the text: the data after it is not part of the image.
+    const Parsed ended = Parse(
+        AroundThirdLine(intel, IntelRecord(0x01, 0, data) + "\n" + IntelRecord(0x00, 0x200, data)));
+    ASSERT_EQ(ended.result.error, QelOK);
+    EXPECT_EQ(ended.image[0x200], 0xFF);
+    EXPECT_EQ(ended.result.highAddress, 0x11Fu);
 }
 
 // ---------------------------------------------------------------------------------------------
