@@ -369,12 +369,13 @@ int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, 
                                  : MakeHumanReporter(language, ::isatty(STDOUT_FILENO) == 1);
     Context context{variant, language, *reporter, OneWriter(globals),
                     std::chrono::seconds(globals.timeoutSeconds)};
-    // A log that cannot take lines is found out before any target is touched.
+    // A log that cannot take lines is found out before any target is touched; the result names
+    // the command that was refused, as every result does.
     std::unique_ptr<ResultLog> log;
     if (!globals.log.empty()) {
         auto opened = ResultLog::Open(globals.log);
         if (auto* reason = std::get_if<std::string>(&opened))
-            return ToInt(EndWithFailure(context, "log", ExitCode::kBadInput,
+            return ToInt(EndWithFailure(context, CommandPath(app), ExitCode::kBadInput,
                                         Say(Text::kCannotWrite, language, {globals.log, *reason})));
         log = std::move(std::get<std::unique_ptr<ResultLog>>(opened));
         context.log = log.get();

@@ -120,6 +120,7 @@ TEST_F(ResultsLogTest, ReadLogsEachSocketWithItsFile) {
         EXPECT_EQ(refused.exit, 4) << bad << ": " << refused.out;
         EXPECT_TRUE(refused.Sockets().empty()) << refused.out;
         EXPECT_NE(refused.ResultText("text").find(bad), std::string::npos) << refused.out;
+        EXPECT_EQ(refused.ResultText("command"), "read") << refused.out;
     }
     EXPECT_FALSE(std::filesystem::exists(Path("q1.s")));
 }
@@ -133,6 +134,7 @@ TEST_F(ResultsLogTest, ALogThatCannotBeOpenedStopsBeforeTheWriterIsTouched) {
         EXPECT_EQ(epv.exit, 4) << log << ": " << epv.out;
         EXPECT_TRUE(epv.Sockets().empty()) << log;
         EXPECT_NE(epv.ResultText("text").find(log), std::string::npos) << epv.out;
+        EXPECT_EQ(epv.ResultText("command"), "epv") << epv.out;
     }
     // Nothing was programmed.
     EXPECT_EQ(Kestrin({"blank"}).exit, 0);
