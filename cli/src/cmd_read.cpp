@@ -1,5 +1,6 @@
 // read: each chosen socket's target read back through the writer into an S-record file, one
 // socket after the other (the gang writer writes NAME<N>.EXT for socket N).
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,14 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
     // file, `all` (the fitted ones are not known yet) by the folder the files go into.
     {
         std::optional<qel::commands::FileFault> fault;
-        if (sockets == "all") fault = CheckOutputFolder(out);
+        // The gang writer's names are made from the given one: a path that names no file
+        // ("dir/", "", ".") would become "dir/1", "1", ".1" instead of being refused.
+        const std::string given = std::filesystem::path(out).filename().string();
+        if (given.empty() || given == "." || given == "..")
+            fault = qel::commands::FileFault{qel::commands::FileFault::Kind::kNoName, out,
+                                             "the path names no file"};
+        else if (sockets == "all")
+            fault = CheckOutputFolder(out);
         for (unsigned i = 0; i < context.variant.sockets && !fault; ++i) {
             if (sockets != "all" && std::get<SocketSet>(parsed).test(i))
                 fault = CheckOutputFile(ReadBackPath(out, i + 1, context.variant.gang));

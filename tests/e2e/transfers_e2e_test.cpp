@@ -351,6 +351,9 @@ TEST_F(TransfersTest, OutputPathsAreCheckedBeforeTheWriterIsTouched) {
         {{"read", "--sockets", "1,2", "-o", Path("dir.s")}, Path("dir2.s")},
         {{"read", "-o", Path("no-such-dir/r.s")}, Path("no-such-dir/r.s")},
         {{"read", "-o", Path("plain/r.s")}, Path("plain/r.s")},
+        // Paths that name no file, which must not become the names "1" or ".1" in the folder.
+        {{"read", "--sockets", "1", "-o", root_ + "/"}, root_ + "/"},
+        {{"read", "-o", root_ + "/."}, root_ + "/."},
     };
     for (const ReadCase& c : reads) {
         CliOutput read = Kestrin(c.args);
@@ -359,6 +362,8 @@ TEST_F(TransfersTest, OutputPathsAreCheckedBeforeTheWriterIsTouched) {
     }
     EXPECT_TRUE(fs::is_fifo(Path("fifo.s")));
     EXPECT_TRUE(fs::is_directory(Path("dir.s")));
+    EXPECT_FALSE(fs::exists(Path("1")));
+    EXPECT_FALSE(fs::exists(Path(".1")));
 }
 
 // An image the loader refuses ends with the loader's code, in the failure and the result alike,
