@@ -59,23 +59,37 @@ inline QStringList ToolLabels(QMainWindow& window) {
     return labels;
 }
 
+// What the sample writer's storage holds, as writer-sim seed's arguments: the sample parameter
+// file, the variant's sample setting (slot 1, default) and the demo image.
+inline QStringList SampleSeed(bool gang) {
+    const QString source = QStringLiteral(QEL_SOURCE_DIR);
+    const QString setting = gang ? "/samples/family1.set" : "/samples/family1-single.set";
+    return {"--prm",
+            source + "/samples/family1.prs",
+            "--set",
+            "1",
+            source + setting,
+            "--default",
+            "1",
+            "--image",
+            "1",
+            source + "/cli/demo/demo-image.hex"};
+}
+
 // A simulated writer "t" (gang or single) in its own writer directory, seeded with the sample
-// parameter file, the variant's sample setting (slot 1, default) and the demo image; stopped when
-// the test ends.
+// files (SampleSeed); stopped when the test ends.
 class SimulatedWriter {
   public:
-    explicit SimulatedWriter(const QStringList& faults, bool gang = true) {
-        const QString setting = gang ? "/samples/family1.set" : "/samples/family1-single.set";
-        const QString source = QStringLiteral(QEL_SOURCE_DIR);
+    explicit SimulatedWriter(const QStringList& faults, bool gang = true)
+        : SimulatedWriter(gang, SampleSeed(gang), faults) {}
+    // A writer whose storage holds `seed` (writer-sim seed's arguments), started with `options`.
+    SimulatedWriter(bool gang, const QStringList& seed, const QStringList& options) {
         const QString state = dir_.path() + "/state";
         writers_ = dir_.path() + "/writers";
         QDir().mkpath(writers_);
-        QProcess seed;
-        seed.start(QEL_WRITER_SIM,
-                   {"seed", "--state", state, "--prm", source + "/samples/family1.prs", "--set",
-                    "1", source + setting, "--default", "1", "--image", "1",
-                    source + "/cli/demo/demo-image.hex"});
-        seeded_ = seed.waitForFinished(20000) && seed.exitCode() == 0;
+        QProcess seeder;
+        seeder.start(QEL_WRITER_SIM, QStringList{"seed", "--state", state} + seed);
+        seeded_ = seeder.waitForFinished(20000) && seeder.exitCode() == 0;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QEL_WRITER_DIR", writers_);
         daemon_.setProcessEnvironment(env);
@@ -83,7 +97,7 @@ class SimulatedWriter {
                                  "--name",    "t",
                                  "--state",   state,
                                  "--speed",   "50"} +
-                     faults;
+                     options;
         daemon_.start(QEL_WRITER_SIM, arguments_);
         qputenv("QEL_WRITER_DIR", writers_.toUtf8());
     }

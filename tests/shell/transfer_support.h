@@ -3,13 +3,8 @@
 // in Intel HEX, and an S-record file read back on its own.
 #pragma once
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <cstdint>
 #include <deque>
@@ -18,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_support.h"
 #include "transfer_host.h"
 
 namespace qelshell::testing {
@@ -56,41 +52,11 @@ class ScriptedTransfers final : public TransferHost {
 };
 
 // A simulated writer "t" that holds a parameter file only: no setting, no default, no image.
-class BareWriter {
+class BareWriter : public SimulatedWriter {
   public:
-    explicit BareWriter(bool gang) {
-        const QString state = dir_.path() + "/state";
-        writers_ = dir_.path() + "/writers";
-        QDir().mkpath(writers_);
-        QProcess seed;
-        seed.start(QEL_WRITER_SIM, {"seed", "--state", state, "--prm",
-                                    QStringLiteral(QEL_SOURCE_DIR) + "/samples/family1.prs"});
-        seeded_ = seed.waitForFinished(20000) && seed.exitCode() == 0;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QEL_WRITER_DIR", writers_);
-        daemon_.setProcessEnvironment(env);
-        daemon_.start(QEL_WRITER_SIM,
-                      {"--variant", gang ? "gang" : "single", "--name", "t", "--state", state,
-                       "--speed", "50", "--writer-version", gang ? "1.02" : "2.04"});
-        qputenv("QEL_WRITER_DIR", writers_.toUtf8());
-    }
-    ~BareWriter() {
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
-        qputenv("QEL_WRITER_DIR", previous_);
-    }
-    bool Ready() {
-        if (!seeded_) return false;
-        for (int i = 0; i < 200 && !QFileInfo::exists(writers_ + "/t.sock"); ++i) QTest::qWait(25);
-        return QFileInfo::exists(writers_ + "/t.sock");
-    }
-
-  private:
-    QByteArray previous_ = qgetenv("QEL_WRITER_DIR");
-    QTemporaryDir dir_;
-    QString writers_;
-    QProcess daemon_;
-    bool seeded_ = false;
+    explicit BareWriter(bool gang)
+        : SimulatedWriter(gang, {"--prm", QStringLiteral(QEL_SOURCE_DIR) + "/samples/family1.prs"},
+                          {"--writer-version", gang ? "1.02" : "2.04"}) {}
 };
 
 // `bytes` from address `start`, as Intel HEX with 16-byte data records.

@@ -41,13 +41,9 @@ class WriterFarm {
     }
     // A writer NAME with serial SERIAL of the gang (or single) kind; true once it listens.
     bool Add(const QString& name, const QString& serial, bool gang = true) {
-        const QString source = QStringLiteral(QEL_SOURCE_DIR);
         const QString state = dir_.path() + "/state-" + name;
         QProcess seed;
-        seed.start(QEL_WRITER_SIM,
-                   {"seed", "--state", state, "--prm", source + "/samples/family1.prs", "--set",
-                    "1", source + (gang ? "/samples/family1.set" : "/samples/family1-single.set"),
-                    "--default", "1", "--image", "1", source + "/cli/demo/demo-image.hex"});
+        seed.start(QEL_WRITER_SIM, QStringList{"seed", "--state", state} + SampleSeed(gang));
         if (!seed.waitForFinished(20000) || seed.exitCode() != 0) return false;
         auto daemon = std::make_unique<QProcess>();
         daemon->start(QEL_WRITER_SIM, {"--variant", gang ? "gang" : "single", "--name", name,
