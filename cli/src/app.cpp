@@ -228,8 +228,11 @@ int RunCommandLine(const CliVariant& variant, GlobalOptions& globals, int argc, 
     ::signal(SIGPIPE, SIG_IGN);
     CatchInterrupts();
     Action action;
+    // Named, so that the parser's usage lines say the program's name, not the path it was
+    // started by.
     CLI::App app{std::string(variant.program) + ": command line of the " +
-                 std::string(variant.product) + " writer"};
+                     std::string(variant.product) + " writer",
+                 std::string(variant.program)};
     app.require_subcommand(1);
     app.set_version_flag(
         "--version", [&variant] { return VersionText(variant); },

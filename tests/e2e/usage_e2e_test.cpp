@@ -29,5 +29,33 @@ TEST_F(UsageTest, AMistypedCommandIsNamed) {
     }
 }
 
+// For people the program names itself as it is called in the texts, not by the path it was
+// started from (the tests start it by its full path).
+TEST_F(UsageTest, TheUsageTextsNameTheProgram) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        bool onError;       // the text is on standard error (a refusal), else on output (help)
+        const char* start;  // how the text's first line starts
+    };
+    const Case cases[] = {
+        {"kestrin-cli", {"--timeout", "3", "info"}, true, "kestrin-cli: "},
+        {"dovelin-cli", {"eraes"}, true, "dovelin-cli: "},
+        {"kestrin-cli", {"--help"}, false, "kestrin-cli: command line"},
+        {"dovelin-cli", {"read", "--help"}, false, "read targets back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        ProcessResult run = CliWith(c.program, c.args, {});
+        EXPECT_EQ(run.exitCode, c.onError ? 4 : 0) << run.out << run.err;
+        const std::string& text = c.onError ? run.err : run.out;
+        EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
+        EXPECT_EQ(text.find(Program(c.program)), std::string::npos) << text;
+        if (!c.onError) {
+            EXPECT_NE(text.find(std::string("Usage: ") + c.program), std::string::npos) << text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace e2e
