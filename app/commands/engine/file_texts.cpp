@@ -1,20 +1,15 @@
 #include "file_texts.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <iterator>
 #include <vector>
+
+#include "text_table.h"
 
 namespace qelshell {
 namespace {
 
-struct TextRow {
-    FileText id;
-    Bilingual text;
-};
-
-constexpr TextRow kTexts[] = {
+constexpr TextRow<FileText> kTexts[] = {
     {FileText::PrmFilter, {"Parameter files(*.prs)", "ﾊﾟﾗﾒｰﾀﾌｧｲﾙ(*.prs)"}},
     {FileText::PrmChoose, {"Choose a parameter file", "パラメータファイルを選択してください"}},
     {FileText::PrmRegisterQuestion, {"May I register %s ? ", " %s を登録していいですか？"}},
@@ -82,9 +77,7 @@ constexpr TextRow kTexts[] = {
 }  // namespace
 
 const char* TextOf(FileText id, Language language) {
-    auto it = std::find_if(std::begin(kTexts), std::end(kTexts),
-                           [id](const TextRow& row) { return row.id == id; });
-    return it == std::end(kTexts) ? "" : it->text.In(language);
+    return TextIn(kTexts, id, language);
 }
 
 std::string FormatText(const char* format, ...) {

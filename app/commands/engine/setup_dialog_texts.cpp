@@ -1,17 +1,11 @@
 #include "setup_dialog_texts.h"
 
-#include <algorithm>
-#include <iterator>
+#include "text_table.h"
 
 namespace qelshell {
 namespace {
 
-struct Row {
-    SetupDialogText id;
-    Bilingual text;
-};
-
-constexpr Row kRows[] = {
+constexpr TextRow<SetupDialogText> kRows[] = {
     {SetupDialogText::PleaseSetupDevice,
      {"Please Setup Device.", "デバイスのセットアップを行って下さい。"}},
     {SetupDialogText::NoSession, {"スレッド不正", "スレッド不正"}},
@@ -34,9 +28,7 @@ constexpr Row kRows[] = {
 }  // namespace
 
 const char* TextOf(SetupDialogText id, Language language) {
-    auto it = std::find_if(std::begin(kRows), std::end(kRows),
-                           [id](const Row& row) { return row.id == id; });
-    return it != std::end(kRows) ? it->text.In(language) : "";
+    return TextIn(kRows, id, language);
 }
 
 }  // namespace qelshell

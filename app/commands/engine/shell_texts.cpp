@@ -1,17 +1,11 @@
 #include "shell_texts.h"
 
-#include <algorithm>
-#include <iterator>
+#include "text_table.h"
 
 namespace qelshell {
 namespace {
 
-struct TextRow {
-    ShellText id;
-    Bilingual text;
-};
-
-constexpr TextRow kTexts[] = {
+constexpr TextRow<ShellText> kTexts[] = {
     {ShellText::QuitQuestion, {" May I finish a program? ", " プログラムを終了していいですか？ "}},
     {ShellText::NotAvailable,
      {"This command is not available yet in this version.",
@@ -63,9 +57,7 @@ constexpr TextRow kTexts[] = {
 }  // namespace
 
 const char* TextOf(ShellText id, Language language) {
-    auto it = std::find_if(std::begin(kTexts), std::end(kTexts),
-                           [id](const TextRow& row) { return row.id == id; });
-    return it == std::end(kTexts) ? "" : it->text.In(language);
+    return TextIn(kTexts, id, language);
 }
 
 }  // namespace qelshell

@@ -1,17 +1,13 @@
 #include "transfer_texts.h"
 
 #include <algorithm>
-#include <iterator>
+
+#include "text_table.h"
 
 namespace qelshell {
 namespace {
 
-struct TextRow {
-    TransferText id;
-    Bilingual text;
-};
-
-constexpr TextRow kTexts[] = {
+constexpr TextRow<TransferText> kTexts[] = {
     {TransferText::WarningCaption, {"Warning ", "警告"}},
     {TransferText::NotHexFile,
      {"The file which was not a HEX file format was chosen",
@@ -107,9 +103,7 @@ std::vector<std::string> Split(const std::string& patterns) {
 }  // namespace
 
 const char* TextOf(TransferText id, Language language) {
-    auto it = std::find_if(std::begin(kTexts), std::end(kTexts),
-                           [id](const TextRow& row) { return row.id == id; });
-    return it == std::end(kTexts) ? "" : it->text.In(language);
+    return TextIn(kTexts, id, language);
 }
 
 std::string LoadErrorText(uint32_t code) {
