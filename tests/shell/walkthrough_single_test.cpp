@@ -204,17 +204,8 @@ class WalkthroughSingleTest : public QObject {
         QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
         Photograph(window, "after-serial");
 
-        window.action(kCmdEpv)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!window.engine().State().idle, 5000);
-        writer.Stop();
-        // A fast simulator may have finished the EPV before it went away: the next one meets
-        // the missing writer instead.
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty() || window.engine().State().idle, 30000);
-        if (boxes.shown.empty()) window.action(kCmdEpv)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(window.action(kCmdReconnect)->isEnabled(), 30000);
-        QVERIFY(!window.action(kCmdEpv)->isEnabled());
-        QCOMPARE(window.findChild<ProgressStrip*>(QStringLiteral("progressStrip"))->position(), 0);
+        LoseWriterDuringEpv(window, writer, boxes);
+        if (QTest::currentTestFailed()) return;
         Photograph(window, "lost");
         writer.Restart();
         QVERIFY(writer.Ready());

@@ -1,5 +1,6 @@
 // What the walkthrough tests of both programs share: running a command to its end, reading a
-// panel field, and photographing each step when QEL_WALK_DIR names a folder.
+// panel field, losing the writer in the middle of an EPV, and photographing each step when
+// QEL_WALK_DIR names a folder.
 #pragma once
 
 #include <QAction>
@@ -9,7 +10,9 @@
 
 #include "command_table.h"
 #include "main_window.h"
+#include "progress_strip.h"
 #include "session_engine.h"
+#include "shell_support.h"
 
 namespace qelshell::testing {
 
@@ -47,6 +50,22 @@ inline bool Run(MainWindow& window, int id) {
     window.action(id)->trigger();
     if (!QTest::qWaitFor([&] { return window.traceText() != before; }, 5000)) return false;
     return Ended(window);
+}
+
+// The writer goes away in the middle of an EPV: one message, the device commands greyed,
+// Reconnect offered and the bar back at 0. The caller checks QTest::currentTestFailed() after it.
+inline void LoseWriterDuringEpv(MainWindow& window, SimulatedWriter& writer, ScriptedBoxes& boxes) {
+    window.action(kCmdEpv)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.engine().State().idle, 5000);
+    writer.Stop();
+    // A fast simulator may have finished the EPV before it went away: the next one meets
+    // the missing writer instead.
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty() || window.engine().State().idle, 30000);
+    if (boxes.shown.empty()) window.action(kCmdEpv)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.action(kCmdReconnect)->isEnabled(), 30000);
+    QVERIFY(!window.action(kCmdEpv)->isEnabled());
+    QCOMPARE(window.findChild<ProgressStrip*>(QStringLiteral("progressStrip"))->position(), 0);
 }
 
 }  // namespace qelshell::testing

@@ -20,7 +20,6 @@
 #include "command_table.h"
 #include "file_support.h"
 #include "main_window.h"
-#include "progress_strip.h"
 #include "session_engine.h"
 #include "setup_dialog_support.h"
 #include "shell_support.h"
@@ -141,19 +140,10 @@ class WalkthroughTest : public QObject {
         QVERIFY2(boxes.shown.empty(), Joined(boxes.shown).c_str());
         Photograph(window, "serial-epv");
 
-        // The writer goes away in the middle of an EPV: one message, the device commands
-        // greyed, Reconnect offered; once it is back, Reconnect makes the window ready again.
-        window.action(kCmdEpv)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!window.engine().State().idle, 5000);
-        writer.Stop();
-        // A fast simulator may have finished the EPV before it went away: the next one meets
-        // the missing writer instead.
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty() || window.engine().State().idle, 30000);
-        if (boxes.shown.empty()) window.action(kCmdEpv)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.empty(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(window.action(kCmdReconnect)->isEnabled(), 30000);
-        QVERIFY(!window.action(kCmdEpv)->isEnabled());
-        QCOMPARE(window.findChild<ProgressStrip*>(QStringLiteral("progressStrip"))->position(), 0);
+        // The writer goes away in the middle of an EPV; once it is back, Reconnect makes the
+        // window ready again.
+        LoseWriterDuringEpv(window, writer, boxes);
+        if (QTest::currentTestFailed()) return;
         Photograph(window, "lost");
         writer.Restart();
         QVERIFY(writer.Ready());
