@@ -49,7 +49,8 @@ std::variant<SerialPlan, std::string> ParseSerial(const std::string& text,
             return Say(Text::kSerialSizeIllegal, language,
                        {variant.gang ? "1, 2, 4, 8" : "1, 2, 4", fault.part});
         case SerialFaultKind::kData:
-            return Say(Text::kSerialDataIllegal, language, {fault.part, "1/2/4/8"});
+            return Say(Text::kSerialDataIllegal, language,
+                       {fault.part, variant.gang ? "1/2/4/8" : "1/2/4"});
         default:
             return Say(Text::kSerialSyntax, language, {text});
     }

@@ -36,6 +36,10 @@ TEST_F(SingleWriterTest, SerialNumbersCountWithinTheirSize) {
     CliOutput down = Dovelin({"epv", "--serial", "EF00:1:0:down"});
     EXPECT_EQ(down.ResultText("next_serial"), "ff");
     EXPECT_EQ(Dovelin({"epv", "--serial", "EF00:8:1"}).exit, 4);  // sizes 1, 2 and 4 only
+    // A start value that is no number names the sizes this writer takes, without 8.
+    CliOutput notHex = Dovelin({"epv", "--serial", "EF00:2:G"});
+    EXPECT_EQ(notHex.exit, 4);
+    EXPECT_NE(notHex.ResultText("text").find("1/2/4 "), std::string::npos) << notHex.out;
     EXPECT_EQ(Dovelin({"epv", "--serial", "EFFF:2:1"}).exit, 4);  // ends past the range
 }
 
