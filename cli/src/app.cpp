@@ -57,21 +57,31 @@ std::string UsageProblem(const CLI::App& app, const CLI::ParseError& error) {
     return text;
 }
 
+// An empty value would mean "not given": a script's unset variable (--log "$LOG") would then
+// run without its log, or on whichever writer is attached, and nobody would be told.
+std::string RefuseEmpty(std::string& value) {
+    return value.empty() ? "an empty value names nothing" : "";
+}
+
 void AddGlobals(CLI::App& app, GlobalOptions& globals) {
+    // First: the options are taken in this order, so a fault in a later one is already told
+    // in JSON wherever --json stands on the command line.
+    app.add_flag("--json", globals.json, "one JSON object per line for every event");
     app.add_option(
            "--writer", globals.writers,
            "writer to use: its name (see 'list') or serial number; needed when several "
            "are attached; given more than once, a device command or a command that stores a "
            "file runs on each at once")
-        ->type_name("NAME");
+        ->type_name("NAME")
+        ->check(CLI::Validator(RefuseEmpty, ""));
     app.add_flag("--all", globals.all,
                  "run the device command, or the command that stores a file, on every attached "
                  "writer of this kind at once");
     app.add_option("--log", globals.log,
                    "append one JSON line per target result (device commands, read) to FILE "
                    "(the line's results log)")
-        ->type_name("FILE");
-    app.add_flag("--json", globals.json, "one JSON object per line for every event");
+        ->type_name("FILE")
+        ->check(CLI::Validator(RefuseEmpty, ""));
     app.add_option("--lang", globals.lang, "language of the texts: en or ja (default: locale)")
         ->check(CLI::IsMember({"en", "ja"}));
     // The library itself waits up to 5 s for each answer and cannot be interrupted in that wait:

@@ -18,6 +18,9 @@ TEST_F(UsageTest, AMistypedCommandIsNamed) {
         // The parser's own texts where they name the fault already.
         {{"epv", "--bogus"}, "--bogus"},
         {{"list", "extra"}, "extra"},
+        // An empty value (a script's unset variable) is not taken for "not given".
+        {{"--log", "", "epv"}, "--log"},
+        {{"--writer", "", "info"}, "--writer"},
     };
     for (const Case& c : cases) {
         CliOutput out = Kestrin(c.args);
