@@ -1,5 +1,5 @@
-// What the window tests share: message boxes answered by script, the menu and toolbar texts of a
-// window, and a simulated writer daemon seeded with the sample files.
+// What the window tests share: message boxes answered by script (support/scripted_boxes.h), the
+// menu and toolbar texts of a window, and a simulated writer daemon seeded with the sample files.
 #pragma once
 
 #include <QDir>
@@ -14,24 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "message_boxes.h"
+#include "support/scripted_boxes.h"
 
 namespace qelshell::testing {
-
-// Answers every confirmation with a fixed choice and keeps what was shown.
-class ScriptedBoxes final : public MessageBoxes {
-  public:
-    void Show(BoxIcon, const std::string& caption, const std::string& text) override {
-        shown.push_back(caption + "|" + text);
-    }
-    bool Confirm(BoxIcon, const std::string& caption, const std::string& text) override {
-        asked.push_back(caption + "|" + text);
-        return answer;
-    }
-    bool answer = false;
-    std::vector<std::string> shown;
-    std::vector<std::string> asked;
-};
 
 inline std::string Joined(const std::vector<std::string>& lines) {
     std::string all;

@@ -13,24 +13,14 @@
 #include <memory>
 #include <sstream>
 
+#include "support/scripted_boxes.h"
+
 namespace qelshell {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Boxes final : public MessageBoxes {
-  public:
-    void Show(BoxIcon, const std::string& caption, const std::string& text) override {
-        shown.push_back(caption + "|" + text);
-    }
-    bool Confirm(BoxIcon, const std::string& caption, const std::string& text) override {
-        asked.push_back(caption + "|" + text);
-        return answer;
-    }
-    bool answer = true;
-    std::vector<std::string> shown;
-    std::vector<std::string> asked;
-};
+using Boxes = testing::ScriptedBoxes;
 
 // A session after a log information upload: OK and NG counts, history codes 1, 2, 3 ...
 std::unique_ptr<SessionBlock> Session(uint32_t ok, uint32_t ng, uint8_t operation) {
@@ -96,7 +86,7 @@ TEST(LogHistoryView, SaveWritesTheWholeTextAndReplacesAnOlderFile) {
     fs::create_directories(dir);
     const fs::path file = dir / "log.txt";
     std::ofstream(file) << "an older, longer log that must not survive the save\n";
-    Boxes boxes;
+    Boxes boxes{true};
     ASSERT_TRUE(view.Save(file, boxes, "Dovelin"));
     ASSERT_TRUE(view.Save(file, boxes, "Dovelin"));  // saved twice: one block, not two
     EXPECT_EQ(Slurp(file), expected);
@@ -123,7 +113,7 @@ TEST(LogHistoryView, UnwritableFileIsNamedAndLeftAsItWas) {
     const fs::path dir = fs::temp_directory_path() / ("log-locked-" + std::to_string(getpid()));
     for (const fs::path& file : LockedFiles(dir)) {
         const std::string before = Slurp(file);
-        Boxes boxes;
+        Boxes boxes{true};
         EXPECT_FALSE(view.Save(file, boxes, "Dovelin")) << file;
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_NE(boxes.shown[0].find(file.string()), std::string::npos) << boxes.shown[0];

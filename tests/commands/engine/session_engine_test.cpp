@@ -21,6 +21,7 @@
 #include "sim/seed.h"
 #include "sim/socket_server.h"
 #include "sim/writer.h"
+#include "support/scripted_boxes.h"
 
 namespace qelshell {
 namespace {
@@ -99,14 +100,6 @@ struct RecordingView final : ShellView {
     CommandState state;
     bool startTimer = false;
     bool poll = false;
-};
-
-struct RecordingBoxes final : MessageBoxes {
-    void Show(BoxIcon, const std::string& caption, const std::string& text) override {
-        shown.push_back(caption + "|" + text);
-    }
-    bool Confirm(BoxIcon, const std::string&, const std::string&) override { return true; }
-    std::vector<std::string> shown;
 };
 
 // A simulated gang writer "t" served as a virtual writer from a thread of this process, seeded
@@ -221,7 +214,7 @@ class EngineTest : public ::testing::Test {
 
     QueueWindow window;
     RecordingView view;
-    RecordingBoxes boxes;
+    testing::ScriptedBoxes boxes{true};
     SessionEngine engine{kGangShell, Language::English, view, boxes};
     size_t handled = 0;
 };

@@ -36,7 +36,7 @@ struct Fixture {
     }
     std::unique_ptr<SessionBlock> session;
     NullWindow main, dialog;
-    RecordedBoxes boxes;
+    qelshell::testing::ScriptedBoxes boxes{true};
     RecordedHost host;
     ScriptedPort port;
 };
@@ -256,7 +256,7 @@ TEST(SetupDialogFlow, SecurityWarningOnlyForTheBoxesThatLockTheDevice) {
 
 TEST(SetupDialogFlow, NoSessionRefusesTheFetch) {
     NullWindow dialog;
-    RecordedBoxes boxes;
+    qelshell::testing::ScriptedBoxes boxes{true};
     RecordedHost host;
     ScriptedPort port;
     SetupDialogFlow flow(SetupDialogInputs{&qelshell::kGangShell, qelshell::Language::Japanese,

@@ -47,7 +47,7 @@ struct Dialog {
     std::vector<uint8_t> setting;
     std::unique_ptr<SessionBlock> session;
     NullWindow window;
-    RecordedBoxes boxes;
+    qelshell::testing::ScriptedBoxes boxes{true};
     RecordedHost host;
     ScriptedPort port;
     SetupDialogFlow flow;

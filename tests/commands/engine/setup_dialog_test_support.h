@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "message_boxes.h"
 #include "setup_dialog_flow.h"
+#include "support/scripted_boxes.h"
 
 namespace setup_dialog_test {
 
@@ -26,16 +26,6 @@ inline std::vector<uint8_t> LoadSample(const std::string& name) {
     std::ifstream in(dir / name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
-
-struct RecordedBoxes final : qelshell::MessageBoxes {
-    void Show(qelshell::BoxIcon, const std::string& caption, const std::string& text) override {
-        shown.push_back(caption + "|" + text);
-    }
-    bool Confirm(qelshell::BoxIcon, const std::string&, const std::string&) override {
-        return true;
-    }
-    std::vector<std::string> shown;
-};
 
 struct RecordedHost final : qelshell::SetupDialogHost {
     void Refresh() override { ++refreshes; }
