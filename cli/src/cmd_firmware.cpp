@@ -61,6 +61,12 @@ ExitCode RunFirmwareUpdate(Context& context, const std::string& file, bool units
                                   failure->code);
         return std::get<LoadedImage>(std::move(loaded));
     };
+    // Both files are looked for before either is loaded: a missing template is told as such,
+    // not after the firmware was read.
+    for (const std::string& path : {file, templateFile}) {
+        if (path.empty()) continue;
+        if (auto exit = RequireInputFile(context, kCommand, path)) return *exit;
+    }
     auto image = load(file);
     if (auto* exit = std::get_if<ExitCode>(&image)) return *exit;
     std::optional<LoadedImage> templateImage;

@@ -24,6 +24,9 @@ ExitCode RunSetBuild(Context& context, const std::string& prmPath, const std::st
                      const std::string& out) {
     constexpr const char* kCommand = "set build";
     const Language lang = context.language;
+    for (const std::string& path : {prmPath, setupPath}) {
+        if (auto exit = RequireInputFile(context, kCommand, path)) return *exit;
+    }
     auto read = ReadParameterFile(prmPath);
     if (auto* fault = std::get_if<ParameterFault>(&read))
         return EndWithFailure(context, kCommand, ExitCode::kBadInput,
