@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "file_texts.h"
+#include "last_folder.h"
 #include "ui_log_history_dialog.h"
 
 namespace qelshell {
@@ -22,10 +23,13 @@ LogHistoryDialog::LogHistoryDialog(qel::commands::LogHistory log, Language langu
     ui_->setupUi(this);
     if (!askPath_) {
         askPath_ = [this, language]() -> std::optional<std::string> {
-            const QString path = QFileDialog::getSaveFileName(
-                this, {}, {}, QString::fromUtf8(TextOf(FileText::AllFilesFilter, language)));
-            if (path.isEmpty()) return std::nullopt;
-            return path.toStdString();
+            QFileDialog dialog(this);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setNameFilter(QString::fromUtf8(TextOf(FileText::AllFilesFilter, language)));
+            FollowLastFolder(dialog);
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::nullopt;
+            return dialog.selectedFiles().front().toStdString();
         };
     }
     QTreeWidget* list = ui_->historyList;

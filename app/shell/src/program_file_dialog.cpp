@@ -6,6 +6,8 @@
 #include <QListView>
 #include <QTreeView>
 
+#include "last_folder.h"
+
 namespace qelshell {
 
 QString QtFilterOf(const FileFilter& filter) {
@@ -31,6 +33,7 @@ ProgramFileDialog::ProgramFileDialog(const std::vector<FileFilter>& filters, QWi
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setNameFilters(QtFiltersOf(filters));
+    FollowLastFolder(*this);
     security_->setObjectName(QStringLiteral("securityBox"));
     if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
         grid->addWidget(security_, grid->rowCount(), 0, 1, grid->columnCount());

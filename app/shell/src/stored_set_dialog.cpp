@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "file_texts.h"
+#include "last_folder.h"
 #include "setting_entry_dialog.h"
 #include "ui_stored_set_dialog.h"
 
@@ -105,6 +106,7 @@ std::optional<std::string> StoredSetDialog::SettingSavePath() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QString::fromUtf8(TextOf(FileText::SetFilter, language_)));
     dialog.setDefaultSuffix(QStringLiteral("set"));
+    FollowLastFolder(dialog);
     dialog.selectFile(QStringLiteral("*.set"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
