@@ -113,6 +113,9 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
     ExitCode worst = ExitCode::kOk;
     Outcome last;
     std::optional<Outcome> failure;  // the refusal or link failure that ended the reading
+    // The first target failure: told as the run's failure, as the device commands tell theirs,
+    // unless a refusal or a lost link ended the reading and is told instead.
+    std::optional<Outcome> firstNg;
     unsigned ng = 0, done = 0;
     for (unsigned i = 0; i < context.variant.sockets; ++i) {
         if (!chosen.test(i)) continue;
@@ -144,6 +147,7 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
             report.code = last.code;
             report.text = Trimmed(TargetStatusText(last.code, lang));
             worst = Worse(worst, ExitCode::kTargetFailed);
+            if (!firstNg) firstNg = last;
             ++ng;
         } else {
             // A refusal or a lost link ends the reading: the next socket would fare no better.
@@ -160,6 +164,9 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
         LogResults(context, connection, kCommand, {report}, imageCrc);
     }
     connection.Quit(last);
+    if (firstNg && !failure)
+        context.reporter.Failure(
+            kCommand, {ExitCode::kTargetFailed, firstNg->code, firstNg->title, firstNg->text, {}});
 
     JsonObject fields;
     fields.Add("sockets", SocketListText(chosen)).Add("ok", done - ng).Add("ng", ng);

@@ -181,6 +181,44 @@ TEST_F(DeviceTest, ReadBackWritesOneFilePerSocketHoldingTheTarget) {
     EXPECT_EQ(ReadSRecordFile(Path("out8.s")), image_);
 }
 
+// A target that fails in a read-back is told as a device command tells one: the sockets carry
+// their codes, and one failure event, the first failing socket's, comes before the result.
+TEST_F(DeviceTest, AFailingTargetInReadIsToldAsInTheDeviceCommands) {
+    SeedDemoWriter();
+    StartWriter(WriterSpec().Extra(
+        {"--target-fault", "3:43:any:answer", "--target-fault", "5:16:any:answer"}));
+    const std::vector<std::string> commands[] = {
+        {"blank", "--sockets", "2-6"},
+        {"read", "--sockets", "2-6", "-o", Path("t.s")},
+    };
+    std::vector<std::string> keys;  // the failure event's fields, the same for every command
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        CliOutput run = Kestrin(command);
+        EXPECT_EQ(run.exit, 1) << run.out;
+        const auto sockets = run.Sockets();
+        ASSERT_EQ(sockets.size(), 5u);
+        EXPECT_EQ(sockets.at(3)->at("code").get<int64_t>(), 43);
+        EXPECT_EQ(sockets.at(5)->at("code").get<int64_t>(), 16);
+        const auto failures = run.Events("failure");
+        ASSERT_EQ(failures.size(), 1u) << run.out;
+        const nlohmann::json& failure = *failures[0];
+        EXPECT_EQ(failure.at("command").get<std::string>(), command[0]);
+        EXPECT_EQ(failure.at("exit").get<int64_t>(), 1);
+        EXPECT_EQ(failure.at("code").get<int64_t>(), 43);
+        EXPECT_FALSE(failure.at("title").get<std::string>().empty());
+        EXPECT_FALSE(failure.at("text").get<std::string>().empty());
+        // After every socket, just before the result.
+        ASSERT_GE(run.events.size(), 2u);
+        EXPECT_EQ(run.events[run.events.size() - 2], failure);
+        std::vector<std::string> names;
+        for (const auto& item : failure.items()) names.push_back(item.key());
+        if (keys.empty()) keys = names;
+        EXPECT_EQ(names, keys);
+    }
+    EXPECT_EQ(keys.size(), 6u);  // event, command, exit, code, title, text
+}
+
 // A read that cannot finish says why in its result, and leaves no file it did not announce.
 TEST_F(DeviceTest, AFailedReadCarriesItsCodeAndWritesNothingUnannounced) {
     SeedDemoWriter();
