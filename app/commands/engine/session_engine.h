@@ -6,6 +6,10 @@
 // A fatal link fault (USB communication error, a failed reset, the writer's storage broken)
 // does not end the program: the message is shown, the window and its trace stay, the writer
 // commands are greyed and Reconnect opens a new session.
+//
+// The code is split by purpose: session_engine.cpp opens, sends and goes back to idle,
+// session_records.cpp takes each notification, session_success.cpp and session_failure.cpp
+// handle a request's end, session_serial.cpp the gang writer's serial-number EPV.
 #pragma once
 
 #include <commands/record.h>

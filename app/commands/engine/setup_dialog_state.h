@@ -2,6 +2,11 @@
 // control shows (list texts, selections, enabled flags). The widgets call one method per
 // operator action and then show Controls() again; the tests do the same without a screen.
 // The rules of the setting image itself stay in the set-up model (app/setup).
+//
+// The code is split by purpose: setup_dialog_load.cpp fills the state from the images,
+// setup_dialog_clock.cpp keeps the clock and speed controls, setup_dialog_blocks.cpp the device
+// and block controls; setup_dialog_state.cpp the plain settings, the boxes the family rule
+// enables and the resulting record.
 #pragma once
 
 #include <setup/earlier_layout.h>
