@@ -1,18 +1,22 @@
 // Every file chooser of the window opens in the folder the operator last chose a file in during
 // this run: the program file, the open and save dialogs of the file commands, the stored-setting
-// list's save and the log history's save share one folder.
+// list's save and the log history's save share one folder. None shows its texts cut off.
 #include "last_folder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 
 #include "log_history_dialog.h"
@@ -30,16 +34,41 @@ QString Canonical(const QString& folder) {
     return QFileInfo(folder).canonicalFilePath();
 }
 
-// When the next file chooser is up: notes the folder it opened in, then chooses `file` in it
-// as the operator would (or cancels when `file` is empty).
-void AnswerNextChooser(QString file, QString* openedIn, int triesLeft = 300) {
-    QTimer::singleShot(10, [file, openedIn, triesLeft] {
+struct Seen {
+    QString folder;  // where the chooser opened
+    QString cut;     // what it showed cut off; empty when all could be read
+};
+
+// The places' names and the size, kind and date column headings (and entries, once listed) that
+// do not fit their room.
+QString CutTexts(QFileDialog& chooser) {
+    QString cut;
+    if (auto* places = chooser.findChild<QListView*>(QStringLiteral("sidebar"))) {
+        if (places->viewport()->width() < places->sizeHintForColumn(0)) cut += "places ";
+    }
+    if (auto* files = chooser.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        for (int column = 1; column < 4; ++column) {
+            const int needed =
+                std::max(files->header()->sectionSizeHint(column),
+                         static_cast<QAbstractItemView*>(files)->sizeHintForColumn(column));
+            if (files->header()->sectionSize(column) < needed)
+                cut += QStringLiteral("column%1 ").arg(column);
+        }
+    }
+    return cut;
+}
+
+// When the next file chooser is up: notes the folder it opened in and what it shows cut off,
+// then chooses `file` in it as the operator would (or cancels when `file` is empty).
+void AnswerNextChooser(QString file, Seen* seen, int triesLeft = 300) {
+    QTimer::singleShot(10, [file, seen, triesLeft] {
         auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!chooser) {
-            if (triesLeft > 0) AnswerNextChooser(file, openedIn, triesLeft - 1);
+            if (triesLeft > 0) AnswerNextChooser(file, seen, triesLeft - 1);
             return;
         }
-        *openedIn = Canonical(chooser->directory().absolutePath());
+        seen->folder = Canonical(chooser->directory().absolutePath());
+        seen->cut = CutTexts(*chooser);
         if (file.isEmpty()) {
             chooser->reject();
             return;
@@ -130,13 +159,14 @@ class LastFolderTest : public QObject {
             {"open", "", at + "out"},
         };
         for (const Step& step : steps) {
-            QString openedIn;
+            Seen seen;
             AnswerNextChooser(step.choose.isEmpty() ? QString() : root.filePath(step.choose),
-                              &openedIn);
+                              &seen);
             const std::optional<QString> chosen = choosers.at(step.chooser)();
             const QByteArray what = QByteArray(step.chooser) + " choosing " + step.choose.toUtf8();
-            QVERIFY2(openedIn == step.expectOpenedIn,
-                     (what + ": opened in " + openedIn.toUtf8()).constData());
+            QVERIFY2(seen.folder == step.expectOpenedIn,
+                     (what + ": opened in " + seen.folder.toUtf8()).constData());
+            QVERIFY2(seen.cut.isEmpty(), (what + ": cut off " + seen.cut.toUtf8()).constData());
             if (chosen) QCOMPARE(Canonical(*chosen), Canonical(root.filePath(step.choose)));
         }
         QVERIFY(QFileInfo(root.filePath(QStringLiteral("logs/history.txt"))).size() > 0);

@@ -5,8 +5,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "file_chooser.h"
 #include "file_texts.h"
-#include "last_folder.h"
 #include "ui_log_history_dialog.h"
 
 namespace qelshell {
@@ -26,7 +26,7 @@ LogHistoryDialog::LogHistoryDialog(qel::commands::LogHistory log, Language langu
             QFileDialog dialog(this);
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setNameFilter(QString::fromUtf8(TextOf(FileText::AllFilesFilter, language)));
-            FollowLastFolder(dialog);
+            PrepareFileChooser(dialog);
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return std::nullopt;
             return dialog.selectedFiles().front().toStdString();

@@ -2,11 +2,8 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHeaderView>
-#include <QListView>
-#include <QTreeView>
 
-#include "last_folder.h"
+#include "file_chooser.h"
 
 namespace qelshell {
 
@@ -33,21 +30,11 @@ ProgramFileDialog::ProgramFileDialog(const std::vector<FileFilter>& filters, QWi
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setNameFilters(QtFiltersOf(filters));
-    FollowLastFolder(*this);
     security_->setObjectName(QStringLiteral("securityBox"));
     if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
         grid->addWidget(security_, grid->rowCount(), 0, 1, grid->columnCount());
     }
-    // Size, kind and date columns as wide as their texts, the places list as wide as its names:
-    // nothing the operator reads is cut off.
-    if (auto* files = findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        for (int column = 1; column < 4; ++column)
-            files->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    }
-    if (auto* places = findChild<QListView*>(QStringLiteral("sidebar"))) {
-        places->setMinimumWidth(places->sizeHintForColumn(0) + 16);
-    }
-    resize(820, 460);
+    PrepareFileChooser(*this);
 }
 
 bool ProgramFileDialog::security() const {

@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-#include "last_folder.h"
+#include "file_chooser.h"
 #include "log_history_dialog.h"
 #include "stored_set_dialog.h"
 
@@ -16,7 +16,7 @@ std::optional<std::string> Run(QWidget* parent, const FileChoice& choice, bool s
     // itself and asks again when the file is not there.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QString::fromStdString(choice.filter));
-    FollowLastFolder(dialog);
+    PrepareFileChooser(dialog);
     if (!choice.suffix.empty()) dialog.setDefaultSuffix(QString::fromStdString(choice.suffix));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front().toStdString();

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
+#include "file_chooser.h"
 #include "file_texts.h"
-#include "last_folder.h"
 #include "setting_entry_dialog.h"
 #include "ui_stored_set_dialog.h"
 
@@ -106,7 +106,7 @@ std::optional<std::string> StoredSetDialog::SettingSavePath() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QString::fromUtf8(TextOf(FileText::SetFilter, language_)));
     dialog.setDefaultSuffix(QStringLiteral("set"));
-    FollowLastFolder(dialog);
+    PrepareFileChooser(dialog);
     dialog.selectFile(QStringLiteral("*.set"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
