@@ -56,22 +56,6 @@ std::variant<SerialPlan, std::string> ParseSerial(const std::string& text,
     }
 }
 
-// The chosen sockets among the fitted ones; a chosen socket that is not fitted is a fault.
-std::variant<SocketSet, std::string> ChosenSockets(const std::string& text, const SocketSet& fitted,
-                                                   const CliVariant& variant, Language language) {
-    auto parsed = ParseSocketList(text, variant.sockets, language);
-    if (auto* reason = std::get_if<std::string>(&parsed))
-        return Say(Text::kBadSocketList, language, {text, *reason});
-    SocketSet chosen = std::get<SocketSet>(parsed);
-    if (text == "all") return chosen & fitted;
-    for (unsigned i = 0; i < variant.sockets; ++i) {
-        if (chosen.test(i) && !fitted.test(i))
-            return Say(Text::kSocketNotFitted, language,
-                       {std::to_string(i + 1), SocketListText(fitted)});
-    }
-    return chosen;
-}
-
 }  // namespace
 
 ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceOptions& options) {
@@ -104,7 +88,8 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
     SessionBlock& block = session.Block();
 
     const SocketSet fitted = FittedSockets(block, context.variant.sockets);
-    auto chosenOrFault = ChosenSockets(options.sockets, fitted, context.variant, lang);
+    auto chosenOrFault =
+        ChosenFittedSockets(options.sockets, fitted, context.variant.sockets, lang);
     if (auto* reason = std::get_if<std::string>(&chosenOrFault)) {
         connection.Quit(Outcome{});
         return EndWithFailure(context, name, ExitCode::kBadInput, *reason);

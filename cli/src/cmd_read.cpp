@@ -58,15 +58,16 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
     SessionBlock& block = session.Block();
 
     const SocketSet fitted = FittedSockets(block, context.variant.sockets);
-    SocketSet chosen = std::get<SocketSet>(parsed);
-    if (sockets == "all") chosen &= fitted;
-    for (unsigned i = 0; i < context.variant.sockets; ++i) {
-        if (chosen.test(i) && !fitted.test(i)) {
-            connection.Quit(Outcome{});
-            return EndWithFailure(
-                context, kCommand, ExitCode::kBadInput,
-                Say(Text::kSocketNotFitted, lang, {std::to_string(i + 1), SocketListText(fitted)}));
-        }
+    auto chosenOrFault = ChosenFittedSockets(sockets, fitted, context.variant.sockets, lang);
+    if (auto* reason = std::get_if<std::string>(&chosenOrFault)) {
+        connection.Quit(Outcome{});
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput, *reason);
+    }
+    const SocketSet chosen = std::get<SocketSet>(chosenOrFault);
+    if (chosen.none()) {
+        connection.Quit(Outcome{});
+        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
+                              Say(Text::kNoSocketChosen, lang));
     }
     if (!block.DefaultSetPresent) {
         connection.Quit(Outcome{});

@@ -42,6 +42,23 @@ std::variant<SocketSet, std::string> ParseSocketList(std::string_view text, unsi
     }
 }
 
+std::variant<SocketSet, std::string> ChosenFittedSockets(const std::string& text,
+                                                         const SocketSet& fitted, unsigned sockets,
+                                                         Language language) {
+    auto parsed = ParseSocketList(text, sockets, language);
+    if (auto* reason = std::get_if<std::string>(&parsed))
+        return Say(Text::kBadSocketList, language, {text, *reason});
+    if (fitted.none()) return Say(Text::kNoSocketFitted, language);
+    const SocketSet chosen = std::get<SocketSet>(parsed);
+    if (text == "all") return chosen & fitted;
+    for (unsigned i = 0; i < sockets; ++i) {
+        if (chosen.test(i) && !fitted.test(i))
+            return Say(Text::kSocketNotFitted, language,
+                       {std::to_string(i + 1), SocketListText(fitted)});
+    }
+    return chosen;
+}
+
 std::string SocketListText(const SocketSet& set) {
     std::string out;
     for (unsigned i = 0; i < set.size(); ++i) {

@@ -319,6 +319,11 @@ constexpr TextRow kTexts[] = {
      "('info' shows them).",
      "装着されたソケットが選択されていません。何も開始していません。'info' "
      "で装着されたソケットを確認し、--sockets で選んで下さい。"},
+    {Text::kNoSocketFitted, kAdvice,
+     "The writer has no socket fitted; nothing was started. Check the socket units with 'info', "
+     "then run the command again.",
+     "ライタにソケットが装着されていません。何も開始していません。'info' "
+     "でソケットユニットを確認してから再実行して下さい。"},
     {Text::kSocketsFollowedOnly, kNote,
      "Note: the writer runs every fitted socket; the sockets not chosen are not reported.",
      "注意: ライタは装着された全ソケットで実行します。選択していないソケットは報告しません。"},

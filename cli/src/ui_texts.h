@@ -113,6 +113,7 @@ enum class Text {
     // Device commands.
     kSocketNotFitted,
     kNoSocketChosen,
+    kNoSocketFitted,
     kSocketsFollowedOnly,
     kSerialAddressIllegal,
     kSerialDataIllegal,

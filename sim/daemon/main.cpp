@@ -71,7 +71,9 @@ std::optional<sim::Error> ApplyServeTexts(const ServeTexts& texts, sim::WriterOp
     auto variant = sim::ParseVariant(texts.variant);
     if (!variant) return variant.error();
     options.variant = variant.value();
-    if (!texts.sockets.empty()) {
+    if (texts.sockets == "none") {
+        options.noSocketFitted = true;
+    } else if (!texts.sockets.empty()) {
         auto sockets = sim::ParseSocketList(texts.sockets);
         if (!sockets) return sockets.error();
         options.sockets = sockets.value();
@@ -174,7 +176,8 @@ int main(int argc, char** argv) {
     app.add_option("--name", identity.name, "virtual-writer name (NAME.sock, NAME.desc, ...)");
     app.add_option("--description", identity.description, "USB description text");
     app.add_option("--serial", identity.serial, "USB serial number (at most 16 characters)");
-    app.add_option("--sockets", texts.sockets, "fitted sockets of the gang writer, e.g. 1,3,5-8");
+    app.add_option("--sockets", texts.sockets,
+                   "fitted sockets of the gang writer, e.g. 1,3,5-8, or none");
     app.add_option("--speed", options.speed, "device operations run this many times faster")
         ->capture_default_str();
     app.add_option("--identity", options.identity, "identification text of the start exchange");

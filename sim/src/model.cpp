@@ -114,9 +114,10 @@ WriterModel::WriterModel(const WriterOptions& options, Nand nand)
     for (const auto& [socket, version] : options.socketVersions) {
         if (socket >= 1 && socket <= kGangSockets) versions_.sockets[size_t(socket - 1)] = version;
     }
+    // A gang writer without socket units keeps every socket unfitted.
     if (IsGang() && !options.sockets.empty()) {
         for (int socket : options.sockets) fitted_[size_t(socket - 1)] = true;
-    } else {
+    } else if (!IsGang() || !options.noSocketFitted) {
         std::fill(fitted_.begin(), fitted_.begin() + Sockets(), true);
     }
 }

@@ -114,6 +114,30 @@ TEST_F(DeviceTest, OnlyTheChosenFittedSocketsAreFollowed) {
     EXPECT_NE(absent.ResultText("text").find("6"), std::string::npos);
 }
 
+// A writer without socket units has nothing to follow: reading refuses as the device commands
+// do, instead of reporting success on no socket.
+TEST_F(DeviceTest, AWriterWithoutFittedSocketsRefusesToReadOrRun) {
+    SeedDemoWriter();
+    StartWriter(WriterSpec().Extra({"--sockets", "none"}));
+    const std::vector<std::string> commands[] = {
+        {"blank"},
+        {"read", "-o", Path("none.s")},
+        {"read", "--sockets", "3", "-o", Path("none.s")},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.size() > 3 ? "read --sockets 3" : command[0]);
+        CliOutput run = Kestrin(command);
+        EXPECT_EQ(run.exit, 4) << run.out;
+        EXPECT_EQ(run.ResultText("status"), "bad-input");
+        EXPECT_NE(run.ResultText("text").find("no socket fitted"), std::string::npos)
+            << run.ResultText("text");
+        EXPECT_TRUE(run.Sockets().empty());
+        EXPECT_EQ(run.Events("failure").size(), 1u);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(root_))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("none")) << entry.path();
+}
+
 TEST_F(DeviceTest, SerialNumberEpvCountsPerSocketAndTheTargetsHoldTheNumbers) {
     SeedDemoWriter();
     StartWriter();

@@ -58,6 +58,7 @@ struct WriterOptions {
     Variant variant = Variant::Gang;
     std::filesystem::path stateDir;  // empty: storage lives in memory only
     std::vector<int> sockets;        // fitted sockets of the gang writer; empty = all eight
+    bool noSocketFitted = false;     // a gang writer without socket units (`sockets` unused)
     double speed = 1.0;              // device operations run this many times faster
     std::optional<FirmwareVersion> writerVersion;
     std::map<int, FirmwareVersion> socketVersions;  // by socket number 1..8
