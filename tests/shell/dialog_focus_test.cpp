@@ -1,14 +1,17 @@
 // Where the keyboard focus stands when a dialog opens, and what Enter presses there: the operator
-// starts in the list or field the dialog is about, never in a read-only display.
+// starts in the list or field the dialog is about, never in a read-only display; Tab passes the
+// window's and the dialogs' read-only displays by.
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <memory>
 
 #include "log_history_dialog.h"
+#include "main_window.h"
 #include "setting_entry_dialog.h"
 #include "shell_support.h"
 #include "stored_set_dialog.h"
@@ -23,6 +26,28 @@ class NoAsks final : public StoredSetAsks {
     std::optional<std::string> SettingSavePath() override { return {}; }
     std::optional<SettingEntry> EnterSetting(const SettingEntryInputs&) override { return {}; }
 };
+
+// The read-only line and text boxes that Tab would stop at.
+QStringList TabbedDisplays(QWidget& top) {
+    QStringList found;
+    for (QWidget* widget : top.findChildren<QWidget*>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus)) continue;
+        auto* line = qobject_cast<QLineEdit*>(widget);
+        auto* text = qobject_cast<QPlainTextEdit*>(widget);
+        if ((line && line->isReadOnly()) || (text && text->isReadOnly()))
+            found << widget->objectName();
+    }
+    return found;
+}
+
+qel::commands::LogHistory SomeLog() {
+    qel::commands::LogHistory log;
+    log.operation = "EPV";
+    log.okCount = 12;
+    log.ngCount = 1;
+    log.rows = {{1, 43}};
+    return log;
+}
 
 struct Case {
     const char* dialog;
@@ -40,12 +65,7 @@ class DialogFocusTest : public QObject {
         const std::vector<Case> cases{
             {"log history",
              [](MessageBoxes& boxes, StoredSetAsks&) {
-                 qel::commands::LogHistory log;
-                 log.operation = "EPV";
-                 log.okCount = 12;
-                 log.ngCount = 1;
-                 log.rows = {{1, 43}};
-                 return std::make_unique<LogHistoryDialog>(log, Language::Japanese, boxes,
+                 return std::make_unique<LogHistoryDialog>(SomeLog(), Language::Japanese, boxes,
                                                            "Dovelin");
              },
              "historyList", "OK"},
@@ -75,6 +95,14 @@ class DialogFocusTest : public QObject {
                 if (button->isDefault()) byDefault = button;
             QVERIFY2(byDefault && byDefault->text().contains(c.enterPresses), c.dialog);
         }
+    }
+
+    void tabPassesReadOnlyDisplaysBy() {
+        ScriptedBoxes boxes;
+        MainWindow window(kGangShell, Language::English, WindowOptions{"t", false, false}, &boxes);
+        QCOMPARE(TabbedDisplays(window), QStringList());
+        LogHistoryDialog log(SomeLog(), Language::English, boxes, "Dovelin");
+        QCOMPARE(TabbedDisplays(log), QStringList());
     }
 };
 
