@@ -14,8 +14,9 @@ class ScriptedBoxes final : public MessageBoxes {
     ScriptedBoxes() = default;
     explicit ScriptedBoxes(bool answer) : answer(answer) {}
 
-    void Show(BoxIcon, const std::string& caption, const std::string& text) override {
+    void Show(BoxIcon icon, const std::string& caption, const std::string& text) override {
         shown.push_back(caption + "|" + text);
+        icons.push_back(icon);
     }
     bool Confirm(BoxIcon, const std::string& caption, const std::string& text) override {
         asked.push_back(caption + "|" + text);
@@ -23,6 +24,7 @@ class ScriptedBoxes final : public MessageBoxes {
     }
     bool answer = false;
     std::vector<std::string> shown;
+    std::vector<BoxIcon> icons;  // of the boxes shown, in turn
     std::vector<std::string> asked;
 };
 

@@ -7,22 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/scripted_boxes.h"
+
 namespace qelshell {
 namespace {
 
-class Boxes final : public MessageBoxes {
-  public:
-    void Show(BoxIcon icon, const std::string& caption, const std::string& text) override {
-        shown.push_back({icon, caption + "|" + text});
-    }
-    bool Confirm(BoxIcon, const std::string& caption, const std::string& text) override {
-        asked.push_back(caption + "|" + text);
-        return answer;
-    }
-    bool answer = true;
-    std::vector<std::pair<BoxIcon, std::string>> shown;
-    std::vector<std::string> asked;
-};
+using Boxes = testing::ScriptedBoxes;
 
 class Asks final : public StoredSetAsks {
   public:
@@ -69,7 +59,7 @@ class StoredSetRules : public ::testing::TestWithParam<Case> {};
 
 TEST_P(StoredSetRules, Apply) {
     const Case& c = GetParam();
-    Boxes boxes;
+    Boxes boxes{true};
     boxes.answer = c.answer;
     Asks asks;
     asks.path = "/tmp/out.set";
@@ -77,7 +67,7 @@ TEST_P(StoredSetRules, Apply) {
     const auto reply = c.doubleClick ? list.DoubleClick(c.row) : list.Ok(c.row);
     EXPECT_EQ(reply, c.reply);
     EXPECT_EQ(list.Result().number, c.number);
-    EXPECT_EQ(boxes.shown.empty() ? std::string() : boxes.shown.front().second, c.shown);
+    EXPECT_EQ(boxes.shown.empty() ? std::string() : boxes.shown.front(), c.shown);
     EXPECT_EQ(boxes.asked.empty() ? std::string() : boxes.asked.front(), c.asked);
 }
 
@@ -114,15 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(StoredSetList, RegisterOnDefaultRowIsRefusedWhateverItHoldsButNotWithoutDefault) {
-    Boxes boxes;
+    Boxes boxes{true};
     Asks asks;
     StoredSetInputs inputs = Inputs(StoredSetMode::Register);
     inputs.defaultNumber = 5;  // an empty row
     StoredSetList list(inputs, Language::Japanese, boxes, asks);
     EXPECT_EQ(list.Ok(4), StoredSetList::Reply::Stay);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].first, BoxIcon::Warning);
-    EXPECT_EQ(boxes.shown[0].second,
+    EXPECT_EQ(boxes.icons[0], BoxIcon::Warning);
+    EXPECT_EQ(boxes.shown[0],
               "セッティングファイル登録|[05] デフォルトセッティングファイルへの上書きはできません");
     inputs.defaultExists = false;
     StoredSetList noDefault(inputs, Language::Japanese, boxes, asks);
@@ -131,7 +121,7 @@ TEST(StoredSetList, RegisterOnDefaultRowIsRefusedWhateverItHoldsButNotWithoutDef
 }
 
 TEST(StoredSetList, DeclinedQuestionKeepsTheListForAnotherChoice) {
-    Boxes boxes;
+    Boxes boxes{true};
     Asks asks;
     StoredSetList list(Inputs(StoredSetMode::Delete), Language::English, boxes, asks);
     boxes.answer = false;
@@ -143,7 +133,7 @@ TEST(StoredSetList, DeclinedQuestionKeepsTheListForAnotherChoice) {
 }
 
 TEST(StoredSetList, FetchCancelledInTheSaveDialogStaysOpen) {
-    Boxes boxes;
+    Boxes boxes{true};
     Asks asks;
     StoredSetList list(Inputs(StoredSetMode::Fetch), Language::English, boxes, asks);
     EXPECT_EQ(list.Ok(0), StoredSetList::Reply::Stay);
@@ -154,7 +144,7 @@ TEST(StoredSetList, FetchCancelledInTheSaveDialogStaysOpen) {
 }
 
 TEST(StoredSetList, ChooseGivesNamesAndParameterPosition) {
-    Boxes boxes;
+    Boxes boxes{true};
     Asks asks;
     StoredSetInputs inputs = Inputs(StoredSetMode::Choose);
     inputs.rows[3] = {"STRAY", "NOT STORED"};
@@ -169,7 +159,7 @@ TEST(StoredSetList, ChooseGivesNamesAndParameterPosition) {
 }
 
 TEST(StoredSetList, DoubleClickOnUnnamedRowEntersANameAndStaysOpen) {
-    Boxes boxes;
+    Boxes boxes{true};
     Asks asks;
     StoredSetList list(Inputs(StoredSetMode::Choose), Language::English, boxes, asks);
     asks.entry = SettingEntry{"NEW LINE", "QF2 SAMPLE"};
@@ -185,7 +175,7 @@ TEST(StoredSetList, DoubleClickOnUnnamedRowEntersANameAndStaysOpen) {
 }
 
 TEST(StoredSetList, LabelEditIsKeptAndReturned) {
-    Boxes boxes;
+    Boxes boxes{true};
     Asks asks;
     StoredSetList list(Inputs(StoredSetMode::Choose), Language::English, boxes, asks);
     list.EditLabel(2, "RENAMED");
@@ -198,7 +188,7 @@ TEST(StoredSetList, LabelEditIsKeptAndReturned) {
 }
 
 TEST(SettingEntry, NameLengthInBytes) {
-    Boxes boxes;
+    Boxes boxes{true};
     const SettingEntryInputs offered{true, {"QF1 SAMPLE", "QF2 SAMPLE"}, {}};
     const struct {
         std::string name;
@@ -219,7 +209,7 @@ TEST(SettingEntry, NameLengthInBytes) {
             EXPECT_EQ(entry->prmName, "QF2 SAMPLE");
         } else {
             ASSERT_EQ(boxes.shown.size(), 1u);
-            EXPECT_EQ(boxes.shown[0].second, "Warning|SET file name is to 32 bytes");
+            EXPECT_EQ(boxes.shown[0], "Warning|SET file name is to 32 bytes");
         }
     }
     const auto notOffered =
