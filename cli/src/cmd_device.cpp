@@ -110,14 +110,16 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
             std::snprintf(hex[1], sizeof hex[1], "%u", serial->size);
             std::snprintf(hex[2], sizeof hex[2], "%X", limit);
             return EndWithFailure(context, name, ExitCode::kBadInput,
-                                  Say(Text::kSerialAddressIllegal, lang, {hex[0], hex[1], hex[2]}));
+                                  SayCounted(Text::kSerialAddressIllegal, lang, serial->size,
+                                             {hex[0], hex[1], hex[2]}));
         }
         // The writer runs every fitted socket, chosen or not.
         if (auto wraps = FirstWrappingSocket(*serial, fitted)) {
             connection.Quit(Outcome{});
             return EndWithFailure(
                 context, name, ExitCode::kBadInput,
-                Say(Text::kSerialWraps, lang,
+                SayCounted(
+                    Text::kSerialWraps, lang, serial->size,
                     {std::to_string(*wraps + 1),
                      SerialText(SocketSerial(*serial, *wraps), serial->size),
                      SerialText(serial->start, serial->size), std::to_string(serial->size)}));
@@ -161,15 +163,16 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
     }
     if (ng == 0 && outcome.ok()) {
         return EndWithSuccess(context, name, fields,
-                              Say(Text::kSocketsOk, lang, {name, std::to_string(reports.size())}));
+                              SayCounted(Text::kSocketsOk, lang, reports.size(),
+                                         {name, std::to_string(reports.size())}));
     }
     if (!outcome.ok()) {
         FailureReport failure{outcome.exit, outcome.code, outcome.title, outcome.text, {}};
         context.reporter.Failure(name, failure);
     }
-    context.reporter.Result(
-        name, ExitCode::kTargetFailed, fields,
-        Say(Text::kSocketsNg, lang, {name, std::to_string(ng), std::to_string(reports.size())}));
+    context.reporter.Result(name, ExitCode::kTargetFailed, fields,
+                            SayCounted(Text::kSocketsNg, lang, reports.size(),
+                                       {name, std::to_string(ng), std::to_string(reports.size())}));
     return ExitCode::kTargetFailed;
 }
 

@@ -67,9 +67,9 @@ ExitCode RunImageInspect(Context& context, const std::string& file) {
     fields.Add("checksum", Hex16(image.checksum)).Add("crc32", crc);
     fields.Add("timestamp", image.timestamp);
     return EndWithSuccess(context, kCommand, fields,
-                          Say(Text::kImageSummary, context.language,
-                              {image.fileName, Hex32(image.lowAddress), Hex32(image.end),
-                               std::to_string(image.size), Hex16(image.checksum), crc}));
+                          SayCounted(Text::kImageSummary, context.language, image.size,
+                                     {image.fileName, Hex32(image.lowAddress), Hex32(image.end),
+                                      std::to_string(image.size), Hex16(image.checksum), crc}));
 }
 
 ExitCode RunImageDownload(Context& context, const std::string& file, bool security) {
@@ -119,9 +119,10 @@ ExitCode RunImageDownload(Context& context, const std::string& file, bool securi
     if (context.variant.gang && slot) fields.Add("slot", *slot);
     const std::string where =
         context.variant.gang && slot ? " (slot " + std::to_string(*slot) + ")" : "";
-    return EndWithSuccess(context, kCommand, fields,
-                          Say(Text::kDownloaded, context.language,
-                              {image.fileName, std::to_string(image.size), Hex32(crc), where}));
+    return EndWithSuccess(
+        context, kCommand, fields,
+        SayCounted(Text::kDownloaded, context.language, image.size,
+                   {image.fileName, std::to_string(image.size), Hex32(crc), where}));
 }
 
 ExitCode RunImageUpload(Context& context, const std::string& out) {
@@ -152,8 +153,9 @@ ExitCode RunImageUpload(Context& context, const std::string& out) {
     JsonObject fields;
     fields.Add("file", out).Add("start", Hex32(block.ImageStartAddress));
     fields.Add("end", Hex32(block.ImageEndAddress)).Add("length", length);
-    return EndWithSuccess(context, kCommand, fields,
-                          Say(Text::kUploaded, context.language, {std::to_string(length), out}));
+    return EndWithSuccess(
+        context, kCommand, fields,
+        SayCounted(Text::kUploaded, context.language, length, {std::to_string(length), out}));
 }
 
 }  // namespace qelcli

@@ -23,8 +23,8 @@ ExitCode RunList(Context& context) {
     }
     JsonObject fields;
     fields.Add("writers", uint32_t(writers.size())).Add("usable", usable);
-    std::string summary = Say(Text::kListSummary, context.language,
-                              {std::to_string(usable), context.variant.product});
+    std::string summary = SayCounted(Text::kListSummary, context.language, usable,
+                                     {std::to_string(usable), context.variant.product});
     if (writers.empty())
         summary = Say(Text::kNoWriter, context.language, {context.variant.product});
     return EndWithSuccess(context, kCommand, fields, summary);

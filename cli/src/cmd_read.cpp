@@ -174,9 +174,10 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
     if (failure) fields.Add("code", failure->code).Add("text", failure->text);
     std::string summary;
     if (worst == ExitCode::kOk)
-        summary = Say(Text::kSocketsOk, lang, {kCommand, std::to_string(done)});
+        summary = SayCounted(Text::kSocketsOk, lang, done, {kCommand, std::to_string(done)});
     else if (worst == ExitCode::kTargetFailed)
-        summary = Say(Text::kSocketsNg, lang, {kCommand, std::to_string(ng), std::to_string(done)});
+        summary = SayCounted(Text::kSocketsNg, lang, done,
+                             {kCommand, std::to_string(ng), std::to_string(done)});
     context.reporter.Result(kCommand, worst, fields, summary);
     return worst;
 }

@@ -22,7 +22,9 @@ std::string SettingFaultText(const SettingFault& fault, const std::string& path,
                              Language language) {
     switch (fault.kind) {
         case SettingFault::Kind::kWrongSize:
-            return Say(Text::kNotSettingFile, language, {path, fault.detail});
+            // `detail` is the size found, or "> 16384".
+            return SayCounted(Text::kNotSettingFile, language, fault.detail == "1" ? 1 : 0,
+                              {path, fault.detail});
         case SettingFault::Kind::kTooNew:
             return Say(Text::kSettingTooNew, language, {path, fault.detail});
         case SettingFault::Kind::kNotSetting:

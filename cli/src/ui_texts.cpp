@@ -8,6 +8,9 @@ struct TextRow {
     TextKind kind;
     const char* english;
     const char* japanese;
+    // The English text for one of what the text counts (a socket, a byte, a writer), where it
+    // differs; Japanese counts alike for every number.
+    const char* englishOne = nullptr;
 };
 
 using enum TextKind;
@@ -136,7 +139,8 @@ constexpr TextRow kTexts[] = {
      "'{0}' is not a setting file: it holds {1} bytes, a setting file 16384. Choose a .set "
      "file.",
      "'{0}' はセッティングファイルではありません（{1} バイト。セッティングファイルは 16384 "
-     "バイト）。.set ファイルを選んで下さい。"},
+     "バイト）。.set ファイルを選んで下さい。",
+     "'{0}' is not a setting file: it holds {1} byte, a setting file 16384. Choose a .set file."},
     {Text::kSettingTooNew, kAdvice,
      "'{0}' has format {1}, newer than this program knows (2). Upgrade the command line.",
      "'{0}' の形式 {1} はこのプログラムが扱える形式（2）より新しいです。コマンドラインを"
@@ -208,15 +212,18 @@ constexpr TextRow kTexts[] = {
     {Text::kLoadUnknown, kPart, "load error {0}", "読み込みエラー {0}"},
     {Text::kLoadNoAnswer, kPart, "the loader did not finish in time",
      "ローダが時間内に終了しませんでした"},
-    {Text::kListSummary, kReport, "{0} usable {1} writer(s), marked *.",
-     "使用できる {1} ライタ: {0} 台（* 印）。"},
+    {Text::kListSummary, kReport, "{0} usable {1} writers, marked *.",
+     "使用できる {1} ライタ: {0} 台（* 印）。", "{0} usable {1} writer, marked *."},
     {Text::kImageSummary, kReport,
      "{0}: addresses {1}-{2}, size {3} bytes, checksum {4}, CRC-32/BZIP2 {5}",
-     "{0}: アドレス {1}-{2}、サイズ {3} バイト、チェックサム {4}、CRC-32/BZIP2 {5}"},
+     "{0}: アドレス {1}-{2}、サイズ {3} バイト、チェックサム {4}、CRC-32/BZIP2 {5}",
+     "{0}: addresses {1}-{2}, size {3} byte, checksum {4}, CRC-32/BZIP2 {5}"},
     {Text::kDownloaded, kReport, "Stored {0} ({1} bytes, CRC {2}) in the writer{3}.",
-     "{0}（{1} バイト、CRC {2}）をライタに保存しました{3}。"},
+     "{0}（{1} バイト、CRC {2}）をライタに保存しました{3}。",
+     "Stored {0} ({1} byte, CRC {2}) in the writer{3}."},
     {Text::kUploaded, kReport, "Wrote the stored image ({0} bytes) to {1}.",
-     "保存イメージ（{0} バイト）を {1} に書き込みました。"},
+     "保存イメージ（{0} バイト）を {1} に書き込みました。",
+     "Wrote the stored image ({0} byte) to {1}."},
     {Text::kPrmRegistered, kReport, "Registered parameter file {0} ({1}).",
      "パラメータファイル {0}（{1}）を登録しました。"},
     {Text::kPrmNotStored, kAdvice,
@@ -331,7 +338,9 @@ constexpr TextRow kTexts[] = {
      "An address is illegal: the serial number at {0} with {1} bytes must end at or below {2}. "
      "Choose an address that leaves room for the serial number.",
      "アドレスが不正です: {0} からの {1} バイトのシリアル番号は {2} "
-     "以下で終わる必要があります。シリアル番号が収まるアドレスを指定して下さい。"},
+     "以下で終わる必要があります。シリアル番号が収まるアドレスを指定して下さい。",
+     "An address is illegal: the serial number at {0} with {1} byte must end at or below {2}. "
+     "Choose an address that leaves room for the serial number."},
     {Text::kSerialDataIllegal, kAdvice,
      "Data are illegal: '{0}' is not a hexadecimal value of {1} bytes. Give the start value in "
      "hexadecimal digits that fit the size.",
@@ -346,7 +355,10 @@ constexpr TextRow kTexts[] = {
      "leaves room for every fitted socket.",
      "ソケット {0} は {1} を書き込むことになります: {2} からのシリアル番号が {3} バイトの範囲を"
      "超えて折り返し、以前のターゲットと同じ番号になります。何も送信していません。装着された"
-     "すべてのソケットに番号が収まる開始値を指定して下さい。"},
+     "すべてのソケットに番号が収まる開始値を指定して下さい。",
+     "Socket {0} would write {1}: the serial numbers from {2} wrap past the end of their {3} byte "
+     "and repeat numbers earlier targets carry; nothing was sent. Choose a start value that "
+     "leaves room for every fitted socket."},
     {Text::kReadNotOffered, kAdvice,
      "The device of the default setting file does not offer reading; nothing was read. Make a "
      "setting of a device that can be read the default.",
@@ -366,9 +378,10 @@ constexpr TextRow kTexts[] = {
      "で指定して再実行して下さい。"},
     {Text::kWriterRefused, kFrame, "The writer refused (code {0}): {1}",
      "ライタが拒否しました（コード {0}）: {1}"},
-    {Text::kSocketsOk, kReport, "{0}: all {1} sockets OK.", "{0}: 全 {1} ソケット OK。"},
+    {Text::kSocketsOk, kReport, "{0}: all {1} sockets OK.", "{0}: 全 {1} ソケット OK。",
+     "{0}: {1} socket OK."},
     {Text::kSocketsNg, kReport, "{0}: {1} of {2} sockets NG.",
-     "{0}: {2} ソケット中 {1} ソケット NG。"},
+     "{0}: {2} ソケット中 {1} ソケット NG。", "{0}: {1} of {2} socket NG."},
     {Text::kDone, kReport, "{0}: done.", "{0}: 完了しました。"},
     {Text::kLabelWriter, kLabel, "Writer", "ライタ"},
     {Text::kLabelSerialNumber, kLabel, "Serial number", "シリアル番号"},
@@ -413,6 +426,15 @@ std::string_view TextOf(Text id, Language language) {
     return {};
 }
 
+std::string_view TextOf(Text id, Language language, uint64_t count) {
+    for (const TextRow& row : kTexts) {
+        if (row.id != id) continue;
+        if (language == Language::kEnglish && count == 1 && row.englishOne) return row.englishOne;
+        return TextOf(id, language);
+    }
+    return {};
+}
+
 std::string FillPlaceholders(std::string_view text, std::initializer_list<std::string_view> args) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -432,6 +454,11 @@ std::string FillPlaceholders(std::string_view text, std::initializer_list<std::s
 
 std::string Say(Text id, Language language, std::initializer_list<std::string_view> args) {
     return FillPlaceholders(TextOf(id, language), args);
+}
+
+std::string SayCounted(Text id, Language language, uint64_t count,
+                       std::initializer_list<std::string_view> args) {
+    return FillPlaceholders(TextOf(id, language, count), args);
 }
 
 }  // namespace qelcli

@@ -2,6 +2,7 @@
 // that Say() fills in order.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -171,9 +172,14 @@ enum class TextKind {
 TextKind KindOf(Text id);
 
 std::string_view TextOf(Text id, Language language);
+// The text for `count` of what it counts: the English text for one, where it has one.
+std::string_view TextOf(Text id, Language language, uint64_t count);
 
 // The text with {0}, {1}, ... replaced by the arguments; unknown placeholders stay as written.
 std::string Say(Text id, Language language, std::initializer_list<std::string_view> args = {});
+// Say() for a text that counts sockets, bytes or writers: `count` of them ("1 socket").
+std::string SayCounted(Text id, Language language, uint64_t count,
+                       std::initializer_list<std::string_view> args);
 
 // Fills the placeholders of any text.
 std::string FillPlaceholders(std::string_view text, std::initializer_list<std::string_view> args);

@@ -34,6 +34,8 @@ TEST(UiTexts, EveryTextExistsInBothLanguagesWithTheSamePlaceholders) {
         EXPECT_FALSE(japanese.empty()) << "text " << id;
         EXPECT_EQ(Placeholders(english), Placeholders(japanese))
             << "text " << id << ": " << english;
+        EXPECT_EQ(Placeholders(TextOf(Text(id), Language::kEnglish, 1)), Placeholders(english))
+            << "text " << id << ": " << english;
     }
 }
 
@@ -62,9 +64,11 @@ TEST(UiTexts, EveryTextIsTranslatedAndEveryAdviceEndsWithWhatToDo) {
         EXPECT_NE(english, japanese);
         EXPECT_TRUE(HasNonAscii(japanese)) << japanese;
         if (KindOf(Text(id)) != TextKind::kAdvice) continue;
-        ASSERT_TRUE(english.ends_with('.'));
-        const auto last = LastSentence(english);
-        EXPECT_TRUE(instructions.contains(last.substr(0, last.find(' ')))) << last;
+        for (const auto form : {english, TextOf(Text(id), Language::kEnglish, 1)}) {
+            ASSERT_TRUE(form.ends_with('.')) << form;
+            const auto last = LastSentence(form);
+            EXPECT_TRUE(instructions.contains(last.substr(0, last.find(' ')))) << last;
+        }
         EXPECT_TRUE(japanese.ends_with(request)) << japanese;
     }
 }
@@ -74,6 +78,53 @@ TEST(UiTexts, PlaceholdersAreFilledInOrder) {
               "b before a, a again, {2} stays");
     EXPECT_EQ(FillPlaceholders("{", {"a"}), "{");
     EXPECT_EQ(Say(Text::kSocketsOk, Language::kEnglish, {"epv", "8"}), "epv: all 8 sockets OK.");
+}
+
+// A text that counts says "1 socket", "1 byte", "1 writer" in English; Japanese has one form.
+TEST(UiTexts, CountsOfOneAreSingularInEnglish) {
+    struct Case {
+        Text id;
+        uint64_t count;
+        std::initializer_list<std::string_view> args;
+        const char* english;
+    };
+    const Case cases[] = {
+        {Text::kSocketsOk, 1, {"read", "1"}, "read: 1 socket OK."},
+        {Text::kSocketsOk, 2, {"read", "2"}, "read: all 2 sockets OK."},
+        {Text::kSocketsNg, 1, {"epv", "1", "1"}, "epv: 1 of 1 socket NG."},
+        {Text::kSocketsNg, 8, {"epv", "1", "8"}, "epv: 1 of 8 sockets NG."},
+        {Text::kListSummary, 1, {"1", "Kestrin"}, "1 usable Kestrin writer, marked *."},
+        {Text::kListSummary, 0, {"0", "Kestrin"}, "0 usable Kestrin writers, marked *."},
+        {Text::kListSummary, 3, {"3", "Kestrin"}, "3 usable Kestrin writers, marked *."},
+        {Text::kImageSummary,
+         1,
+         {"a.hex", "00000000", "00000000", "1", "00FF", "FF000000"},
+         "a.hex: addresses 00000000-00000000, size 1 byte, checksum 00FF, CRC-32/BZIP2 FF000000"},
+        {Text::kDownloaded,
+         1,
+         {"a.hex", "1", "12345678", ""},
+         "Stored a.hex (1 byte, CRC 12345678) in the writer."},
+        {Text::kDownloaded,
+         10,
+         {"a.hex", "10", "12345678", ""},
+         "Stored a.hex (10 bytes, CRC 12345678) in the writer."},
+        {Text::kUploaded, 1, {"1", "o.s"}, "Wrote the stored image (1 byte) to o.s."},
+        {Text::kNotSettingFile,
+         1,
+         {"x.set", "1"},
+         "'x.set' is not a setting file: it holds 1 byte, a setting file 16384. Choose a .set "
+         "file."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SayCounted(c.id, Language::kEnglish, c.count, c.args), c.english);
+        EXPECT_EQ(SayCounted(c.id, Language::kJapanese, c.count, c.args),
+                  FillPlaceholders(TextOf(c.id, Language::kJapanese), c.args));
+    }
+    // The serial-number faults name a size of one byte as one.
+    for (Text id : {Text::kSerialWraps, Text::kSerialAddressIllegal}) {
+        EXPECT_NE(TextOf(id, Language::kEnglish, 1).find(" byte "), std::string_view::npos);
+        EXPECT_NE(TextOf(id, Language::kEnglish, 2).find(" bytes "), std::string_view::npos);
+    }
 }
 
 TEST(CodeTexts, LookUpByCodeWithTheProductNamed) {
