@@ -118,7 +118,9 @@ ExitCode RunImageDownload(Context& context, const std::string& file, bool securi
     fields.Add("checksum", Hex16(image.checksum)).Add("security", security);
     if (context.variant.gang && slot) fields.Add("slot", *slot);
     const std::string where =
-        context.variant.gang && slot ? " (slot " + std::to_string(*slot) + ")" : "";
+        context.variant.gang && slot
+            ? Say(Text::kDownloadedSlot, context.language, {std::to_string(*slot)})
+            : "";
     return EndWithSuccess(
         context, kCommand, fields,
         SayCounted(Text::kDownloaded, context.language, image.size,

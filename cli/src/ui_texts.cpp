@@ -221,6 +221,7 @@ constexpr TextRow kTexts[] = {
     {Text::kDownloaded, kReport, "Stored {0} ({1} bytes, CRC {2}) in the writer{3}.",
      "{0}（{1} バイト、CRC {2}）をライタに保存しました{3}。",
      "Stored {0} ({1} byte, CRC {2}) in the writer{3}."},
+    {Text::kDownloadedSlot, kPart, " (slot {0})", "（スロット {0}）"},
     {Text::kUploaded, kReport, "Wrote the stored image ({0} bytes) to {1}.",
      "保存イメージ（{0} バイト）を {1} に書き込みました。",
      "Wrote the stored image ({0} byte) to {1}."},

@@ -79,6 +79,7 @@ enum class Text {
     kListSummary,
     kImageSummary,
     kDownloaded,
+    kDownloadedSlot,
     kUploaded,
     kPrmRegistered,
     kPrmNotStored,

@@ -409,5 +409,19 @@ TEST_F(TransfersTest, TextsFollowTheLocaleUnlessTheLanguageIsGiven) {
     EXPECT_NE(refused.ResultText("text").find("設定ファイル"), std::string::npos) << refused.out;
 }
 
+TEST_F(TransfersTest, TheDownloadSummaryNamesTheSlotInTheChosenLanguage) {
+    SeedDemoWriter();
+    StartWriter();
+    const std::string image = WriteImage("summary.hex", 0x100);
+    const ProcessResult japanese =
+        CliWith("kestrin-cli", {"--lang", "ja", "image", "download", image}, {});
+    EXPECT_EQ(japanese.exitCode, 0) << japanese.err;
+    EXPECT_NE(japanese.out.find("保存しました（スロット 1）。"), std::string::npos) << japanese.out;
+    EXPECT_EQ(japanese.out.find("(slot"), std::string::npos) << japanese.out;
+    const ProcessResult english =
+        CliWith("kestrin-cli", {"--lang", "en", "image", "download", image}, {});
+    EXPECT_NE(english.out.find("in the writer (slot 1)."), std::string::npos) << english.out;
+}
+
 }  // namespace
 }  // namespace e2e
