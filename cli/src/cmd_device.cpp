@@ -95,10 +95,6 @@ ExitCode RunDeviceCommand(Context& context, DeviceCommand command, const DeviceO
         return EndWithFailure(context, name, ExitCode::kBadInput, *reason);
     }
     const SocketSet chosen = std::get<SocketSet>(chosenOrFault);
-    if (chosen.none()) {
-        connection.Quit(Outcome{});
-        return EndWithFailure(context, name, ExitCode::kBadInput, Say(Text::kNoSocketChosen, lang));
-    }
     if (serial) {
         // The whole number must lie inside the operation range of the default setting file.
         const uint32_t limit = ImageLe32(block.SettingImage, 212);

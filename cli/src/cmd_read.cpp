@@ -64,11 +64,6 @@ ExitCode RunRead(Context& context, const std::string& sockets, const std::string
         return EndWithFailure(context, kCommand, ExitCode::kBadInput, *reason);
     }
     const SocketSet chosen = std::get<SocketSet>(chosenOrFault);
-    if (chosen.none()) {
-        connection.Quit(Outcome{});
-        return EndWithFailure(context, kCommand, ExitCode::kBadInput,
-                              Say(Text::kNoSocketChosen, lang));
-    }
     if (!block.DefaultSetPresent) {
         connection.Quit(Outcome{});
         return EndWithFailure(context, kCommand, ExitCode::kWriterRefused,

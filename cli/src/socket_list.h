@@ -21,7 +21,7 @@ std::variant<SocketSet, std::string> ParseSocketList(std::string_view text, unsi
 // The sockets a command follows: the chosen ones (`all`: every fitted one) of a writer whose
 // fitted sockets are `fitted`. A list that cannot be read, a chosen socket that is not fitted and
 // a writer without a fitted socket are faults, described in the returned text, so that nothing
-// starts and nothing is reported as done on no socket.
+// starts and nothing is reported as done on no socket: a returned set is never empty.
 std::variant<SocketSet, std::string> ChosenFittedSockets(const std::string& text,
                                                          const SocketSet& fitted, unsigned sockets,
                                                          Language language);

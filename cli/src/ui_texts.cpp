@@ -322,11 +322,6 @@ constexpr TextRow kTexts[] = {
     {Text::kSocketNotFitted, kAdvice,
      "Socket {0} is not fitted in this writer. Choose among the fitted sockets: {1}.",
      "ソケット {0} はこのライタに装着されていません。装着されたソケット（{1}）から選んで下さい。"},
-    {Text::kNoSocketChosen, kAdvice,
-     "No fitted socket is chosen; nothing was started. Choose fitted sockets with --sockets "
-     "('info' shows them).",
-     "装着されたソケットが選択されていません。何も開始していません。'info' "
-     "で装着されたソケットを確認し、--sockets で選んで下さい。"},
     {Text::kNoSocketFitted, kAdvice,
      "The writer has no socket fitted; nothing was started. Check the socket units with 'info', "
      "then run the command again.",

@@ -114,7 +114,6 @@ enum class Text {
     kImageCrcMismatch,
     // Device commands.
     kSocketNotFitted,
-    kNoSocketChosen,
     kNoSocketFitted,
     kSocketsFollowedOnly,
     kSerialAddressIllegal,

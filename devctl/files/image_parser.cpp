@@ -136,10 +136,7 @@ inline uint32_t ImageTextParser::ApplyData(uint64_t address, const DecodedRecord
 
 // `size` bytes at an address checked to lie in the address space, size at least 1.
 inline void ImageTextParser::CopyData(uint32_t address, const uint8_t* data, size_t size) {
-    if (size == kCommonRecordSize)  // most records: a copy of known size, no call
-        std::memcpy(image_.data() + address, data, kCommonRecordSize);
-    else
-        std::memcpy(image_.data() + address, data, size);
+    std::memcpy(image_.data() + address, data, size);
     const uint32_t last = uint32_t(address + size - 1);
     if (!anyData_) {
         low_ = address;

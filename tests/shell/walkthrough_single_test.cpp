@@ -5,8 +5,6 @@
 // panel shows the last command's values; a writer lost while the serial-number dialog runs is
 // offered for Reconnect once the dialog is closed. With QEL_WALK_DIR set, each step is photographed
 // there.
-#include <commands/session_facts.h>
-#include <setup/setting_layout.h>
 
 #include <QAction>
 #include <QApplication>
@@ -74,17 +72,13 @@ class WalkthroughSingleTest : public QObject {
         window.show();
         QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
         QVERIFY(Ended(window));
-        const uint32_t address = qel::commands::ImageLe32(window.engine().Session()->SettingImage,
-                                                          qel::setup::set::kRangeEnd) -
-                                 3;
+        const uint32_t address = LastSerialAddress(window);
         auto* progress = window.findChild<ProgressStrip*>(QStringLiteral("progressStrip"));
         bool answered = false;
         InSerialDialog(
             [&](SerialEpvDialog& shown) {
                 SerialEpvDialog* dialog = &shown;
-                dialog->findChild<QLineEdit*>("addressEdit")->setText(QString::number(address, 16));
-                dialog->findChild<QComboBox*>("sizeList")->setCurrentIndex(2);
-                dialog->findChild<QLineEdit*>("dataEdit")->setText("1000");
+                FillSerialFields(*dialog, address);
                 auto* epv = dialog->findChild<QPushButton*>("okButton");
                 QTest::mouseClick(epv, Qt::LeftButton);
                 QVERIFY(QTest::qWaitFor([&] { return !dialog->running(); }, 30000));
@@ -178,16 +172,12 @@ class WalkthroughSingleTest : public QObject {
 
         // The serial-number EPV dialog: two runs, then closed; the window takes its
         // notifications back and the plain EPV works.
-        const uint32_t address = qel::commands::ImageLe32(window.engine().Session()->SettingImage,
-                                                          qel::setup::set::kRangeEnd) -
-                                 3;
+        const uint32_t address = LastSerialAddress(window);
         bool answered = false;
         InSerialDialog(
             [&](SerialEpvDialog& shown) {
                 SerialEpvDialog* dialog = &shown;
-                dialog->findChild<QLineEdit*>("addressEdit")->setText(QString::number(address, 16));
-                dialog->findChild<QComboBox*>("sizeList")->setCurrentIndex(2);
-                dialog->findChild<QLineEdit*>("dataEdit")->setText("1000");
+                FillSerialFields(*dialog, address);
                 for (int run = 0; run < 2; ++run) {
                     QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
                     QVERIFY(QTest::qWaitFor([&] { return !dialog->running(); }, 30000));
@@ -207,14 +197,9 @@ class WalkthroughSingleTest : public QObject {
         LoseWriterDuringEpv(window, writer, boxes);
         if (QTest::currentTestFailed()) return;
         Photograph(window, "lost");
-        writer.Restart();
-        QVERIFY(writer.Ready());
+        ReconnectWhenBack(window, writer, boxes, QStringLiteral("line-s.hex"));
+        if (QTest::currentTestFailed()) return;
         const size_t shown = boxes.shown.size();
-        window.action(kCmdReconnect)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
-        QVERIFY(Ended(window));
-        QCOMPARE(Field(window, "hexNameValue"), QStringLiteral("line-s.hex"));
-        QCOMPARE(boxes.shown.size(), shown);
         Photograph(window, "reconnected");
         QVERIFY(Run(window, kCmdEpv));
         QCOMPARE(boxes.shown.size(), shown);

@@ -1,11 +1,16 @@
 // What the walkthrough tests of both programs share: running a command to its end, reading a
-// panel field, losing the writer in the middle of an EPV, and photographing each step when
-// QEL_WALK_DIR names a folder.
+// panel field, filling a serial-number dialog, losing the writer in the middle of an EPV and
+// reconnecting, and photographing each step when QEL_WALK_DIR names a folder.
 #pragma once
+
+#include <commands/session_facts.h>
+#include <setup/setting_layout.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include "command_table.h"
@@ -52,6 +57,20 @@ inline bool Run(MainWindow& window, int id) {
     return Ended(window);
 }
 
+// The address of a four-byte serial number that ends on the default setting's last address.
+inline uint32_t LastSerialAddress(MainWindow& window) {
+    return qel::commands::ImageLe32(window.engine().Session()->SettingImage,
+                                    qel::setup::set::kRangeEnd) -
+           3;
+}
+
+// Either program's serial-number dialog: four-byte numbers from 0x1000 at `address`.
+inline void FillSerialFields(QWidget& dialog, uint32_t address) {
+    dialog.findChild<QLineEdit*>("addressEdit")->setText(QString::number(address, 16));
+    dialog.findChild<QComboBox*>("sizeList")->setCurrentIndex(2);
+    dialog.findChild<QLineEdit*>("dataEdit")->setText("1000");
+}
+
 // The writer goes away in the middle of an EPV: one message, the device commands greyed,
 // Reconnect offered and the bar back at 0. The caller checks QTest::currentTestFailed() after it.
 inline void LoseWriterDuringEpv(MainWindow& window, SimulatedWriter& writer, ScriptedBoxes& boxes) {
@@ -66,6 +85,20 @@ inline void LoseWriterDuringEpv(MainWindow& window, SimulatedWriter& writer, Scr
     QTRY_VERIFY_WITH_TIMEOUT(window.action(kCmdReconnect)->isEnabled(), 30000);
     QVERIFY(!window.action(kCmdEpv)->isEnabled());
     QCOMPARE(window.findChild<ProgressStrip*>(QStringLiteral("progressStrip"))->position(), 0);
+}
+
+// The writer is back: Reconnect makes the window ready again, with the image `hexName` still
+// shown and no message. The caller checks QTest::currentTestFailed() after it.
+inline void ReconnectWhenBack(MainWindow& window, SimulatedWriter& writer, ScriptedBoxes& boxes,
+                              const QString& hexName) {
+    writer.Restart();
+    QVERIFY(writer.Ready());
+    const size_t shown = boxes.shown.size();
+    window.action(kCmdReconnect)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
+    QVERIFY(Ended(window));
+    QCOMPARE(Field(window, "hexNameValue"), hexName);
+    QCOMPARE(boxes.shown.size(), shown);
 }
 
 }  // namespace qelshell::testing

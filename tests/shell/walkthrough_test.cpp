@@ -3,8 +3,6 @@
 // in the middle of an EPV and found again with Reconnect. After each step the commands are
 // offered again and the panel and cells show the last command's values. With QEL_WALK_DIR set,
 // each step is photographed there.
-#include <commands/session_facts.h>
-#include <setup/setting_layout.h>
 
 #include <QAction>
 #include <QApplication>
@@ -121,15 +119,11 @@ class WalkthroughTest : public QObject {
         Photograph(window, "read");
 
         // Serial numbers from 0x1000 up: each socket's cell shows its own, the group the next.
-        const uint32_t address = qel::commands::ImageLe32(window.engine().Session()->SettingImage,
-                                                          qel::setup::set::kRangeEnd) -
-                                 3;
+        const uint32_t address = LastSerialAddress(window);
         QTimer::singleShot(0, [address] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            dialog->findChild<QLineEdit*>("addressEdit")->setText(QString::number(address, 16));
-            dialog->findChild<QComboBox*>("sizeList")->setCurrentIndex(2);
-            dialog->findChild<QLineEdit*>("dataEdit")->setText("1000");
+            FillSerialFields(*dialog, address);
             QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
         });
         window.action(kCmdSerialEpv)->trigger();
@@ -145,15 +139,9 @@ class WalkthroughTest : public QObject {
         LoseWriterDuringEpv(window, writer, boxes);
         if (QTest::currentTestFailed()) return;
         Photograph(window, "lost");
-        writer.Restart();
-        QVERIFY(writer.Ready());
-        const size_t shown = boxes.shown.size();
-        window.action(kCmdReconnect)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(window.engine().State().deviceReady, 15000);
-        QVERIFY(Ended(window));
+        ReconnectWhenBack(window, writer, boxes, QStringLiteral("line-b.hex"));
+        if (QTest::currentTestFailed()) return;
         QVERIFY(!window.action(kCmdReconnect)->isEnabled());
-        QCOMPARE(Field(window, "hexNameValue"), QStringLiteral("line-b.hex"));
-        QCOMPARE(boxes.shown.size(), shown);
         Photograph(window, "reconnected");
         QVERIFY(Run(window, kCmdEpv));
         for (int i = 0; i < 8; ++i) QCOMPARE(window.socket(i)->cell(2).trimmed(), "OK");
